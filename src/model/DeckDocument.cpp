@@ -1,0 +1,340 @@
+#include "DeckDocument.h"
+
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
+
+#include <string_view>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString kindName(element_type type)
+{
+    switch (type) {
+    case element_type::ARRAY:
+        return u"an array"_s;
+    case element_type::OBJECT:
+        return u"an object"_s;
+    case element_type::INT64:
+    case element_type::UINT64:
+    case element_type::DOUBLE:
+        return u"a number"_s;
+    case element_type::STRING:
+        return u"a text"_s;
+    case element_type::BOOL:
+        return u"a Boolean"_s;
+    case element_type::NULL_VALUE:
+        return u"null"_s;
+    }
+    return u"a value"_s;
+}
+
+// Where a member sits, for error descriptions: "the document", "deck 2 (“planets”)", "card 3 of deck 2 (…)".
+struct Place
+{
+    qsizetype deck = -1;
+    QString deckId;
+    bool deckIdKnown = false;
+    qsizetype card = -1;
+
+    QString text() const
+    {
+        if (deck < 0)
+            return u"the document"_s;
+        QString deckText = u"deck %1"_s.arg(deck + 1);
+        if (deckIdKnown)
+            deckText += u" (\u201c%1\u201d)"_s.arg(deckId);
+        if (card < 0)
+            return deckText;
+        return u"card %1 of %2"_s.arg(card + 1).arg(deckText);
+    }
+};
+
+class Reader
+{
+public:
+    std::optional<Error> failure;
+
+    void fail(const QString &text)
+    {
+        if (!failure)
+            failure = Error(u"The deck document is invalid: "_s + text + u'.');
+    }
+
+    void missing(const char *member, const Place &place)
+    {
+        fail(u"\u201c%1\u201d is missing in %2"_s.arg(QLatin1StringView(member), place.text()));
+    }
+
+    void wrongKind(const QString &member, const char *expected, element_type found, const Place &place)
+    {
+        fail(u"\u201c%1\u201d in %2 must be %3, not %4"_s.arg(member, place.text(), QLatin1StringView(expected),
+                                                                kindName(found)));
+    }
+
+    bool text(element value, const char *member, const Place &place, QString &out)
+    {
+        std::string_view view;
+        if (value.get(view) != simdjson::SUCCESS) {
+            wrongKind(QLatin1StringView(member), "a text", value.type(), place);
+            return false;
+        }
+        out = fromUtf8(view);
+        return true;
+    }
+
+    // null reads as absent; any other kind but text is a fault.
+    bool optionalText(element value, const char *member, const Place &place, std::optional<QString> &out)
+    {
+        if (value.is_null()) {
+            out.reset();
+            return true;
+        }
+        QString content;
+        if (!text(value, member, place, content))
+            return false;
+        out = std::move(content);
+        return true;
+    }
+
+    bool whyNot(element value, const Place &place, std::optional<QMap<QString, QString>> &out)
+    {
+        if (value.is_null()) {
+            out.reset();
+            return true;
+        }
+        simdjson::dom::object object;
+        if (value.get(object) != simdjson::SUCCESS) {
+            wrongKind(u"whyNot"_s, "an object of texts", value.type(), place);
+            return false;
+        }
+        QMap<QString, QString> map;
+        for (auto [key, explanation] : object) {
+            std::string_view view;
+            if (explanation.get(view) != simdjson::SUCCESS) {
+                wrongKind(u"whyNot\u201d \u2192 \u201c"_s + fromUtf8(key), "a text", explanation.type(), place);
+                return false;
+            }
+            map.insert(fromUtf8(key), fromUtf8(view));
+        }
+        out = std::move(map);
+        return true;
+    }
+
+    bool card(element value, const Place &place, Card &out)
+    {
+        simdjson::dom::object object;
+        if (value.get(object) != simdjson::SUCCESS) {
+            fail(u"%1 must be an object, not %2"_s.arg(place.text(), kindName(value.type())));
+            return false;
+        }
+        bool hasFront = false;
+        bool hasBack = false;
+        for (auto [key, member] : object) {
+            bool fine = true;
+            if (key == "front") {
+                fine = text(member, "front", place, out.front);
+                hasFront = true;
+            } else if (key == "back") {
+                fine = text(member, "back", place, out.back);
+                hasBack = true;
+            } else if (key == "image") {
+                fine = optionalText(member, "image", place, out.image);
+            } else if (key == "video") {
+                fine = optionalText(member, "video", place, out.video);
+            } else if (key == "backImage") {
+                fine = optionalText(member, "backImage", place, out.backImage);
+            } else if (key == "why") {
+                fine = optionalText(member, "why", place, out.why);
+            } else if (key == "whyNot") {
+                fine = whyNot(member, place, out.whyNot);
+            } else if (key == "keyDoubt") {
+                fine = optionalText(member, "keyDoubt", place, out.keyDoubt);
+            }
+            if (!fine)
+                return false;
+        }
+        if (!hasFront)
+            missing("front", place);
+        else if (!hasBack)
+            missing("back", place);
+        return hasFront && hasBack;
+    }
+
+    bool deck(element value, Place place, Deck &out)
+    {
+        simdjson::dom::object object;
+        if (value.get(object) != simdjson::SUCCESS) {
+            fail(u"%1 must be an object, not %2"_s.arg(place.text(), kindName(value.type())));
+            return false;
+        }
+        // The id names the deck in every later message, so it is read first.
+        element idValue;
+        if (object["id"].get(idValue) != simdjson::SUCCESS) {
+            missing("id", place);
+            return false;
+        }
+        if (!text(idValue, "id", place, out.id))
+            return false;
+        place.deckId = out.id;
+        place.deckIdKnown = true;
+
+        element nameValue;
+        if (object["name"].get(nameValue) != simdjson::SUCCESS) {
+            missing("name", place);
+            return false;
+        }
+        if (!text(nameValue, "name", place, out.name))
+            return false;
+
+        element cardsValue;
+        if (object["cards"].get(cardsValue) != simdjson::SUCCESS) {
+            missing("cards", place);
+            return false;
+        }
+        simdjson::dom::array cards;
+        if (cardsValue.get(cards) != simdjson::SUCCESS) {
+            wrongKind(u"cards"_s, "an array", cardsValue.type(), place);
+            return false;
+        }
+        out.cards.reserve(qsizetype(cards.size()));
+        for (element cardValue : cards) {
+            place.card = out.cards.size();
+            Card card;
+            if (!this->card(cardValue, place, card))
+                return false;
+            out.cards.append(std::move(card));
+        }
+        return true;
+    }
+
+    std::optional<DeckFile> document(element root)
+    {
+        simdjson::dom::object object;
+        if (root.get(object) != simdjson::SUCCESS) {
+            fail(u"the document must be an object with \u201cdecks\u201d, not %1"_s.arg(kindName(root.type())));
+            return std::nullopt;
+        }
+        element decksValue;
+        if (object["decks"].get(decksValue) != simdjson::SUCCESS) {
+            missing("decks", Place{});
+            return std::nullopt;
+        }
+        simdjson::dom::array decks;
+        if (decksValue.get(decks) != simdjson::SUCCESS) {
+            wrongKind(u"decks"_s, "an array", decksValue.type(), Place{});
+            return std::nullopt;
+        }
+        DeckFile file;
+        file.decks.reserve(qsizetype(decks.size()));
+        for (element deckValue : decks) {
+            Deck deck;
+            if (!this->deck(deckValue, Place{file.decks.size(), {}, false, -1}, deck))
+                return std::nullopt;
+            file.decks.append(std::move(deck));
+        }
+        return file;
+    }
+};
+
+// simdjson says only what kind of fault it met; a second, slower parse finds the line and column.
+Error syntaxError(QByteArrayView bytes, simdjson::error_code code)
+{
+    try {
+        const auto parsed = nlohmann::json::parse(bytes.begin(), bytes.end());
+        Q_UNUSED(parsed)
+    } catch (const nlohmann::json::parse_error &error) {
+        std::string_view what = error.what();
+        if (const auto start = what.find("] "); start != std::string_view::npos)
+            what.remove_prefix(start + 2);
+        return Error(u"The deck document is not valid JSON: "_s + fromUtf8(what));
+    } catch (const nlohmann::json::exception &) {
+    }
+    return Error(u"The deck document is not valid JSON: "_s + QString::fromUtf8(simdjson::error_message(code)));
+}
+
+nlohmann::ordered_json utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+void putOptional(nlohmann::ordered_json &object, const char *member, const std::optional<QString> &text)
+{
+    if (text)
+        object[member] = utf8(*text);
+}
+
+} // namespace
+
+namespace DeckDocument {
+
+Result<DeckFile> read(QByteArrayView bytes)
+{
+    // One parser per thread keeps its buffers between reads; voice actions read off the UI thread.
+    thread_local simdjson::dom::parser parser;
+    element root;
+    const auto code = parser.parse(bytes.data(), size_t(bytes.size())).get(root);
+    if (code != simdjson::SUCCESS)
+        return syntaxError(bytes, code);
+    Reader reader;
+    auto document = reader.document(root);
+    if (!document)
+        return *reader.failure;
+    return std::move(*document);
+}
+
+QByteArray write(const DeckFile &document)
+{
+    using nlohmann::ordered_json;
+    ordered_json decks = ordered_json::array();
+    for (const Deck &deck : document.decks) {
+        ordered_json cards = ordered_json::array();
+        for (const Card &card : deck.cards) {
+            ordered_json object = ordered_json::object();
+            object["front"] = utf8(card.front);
+            object["back"] = utf8(card.back);
+            putOptional(object, "image", card.image);
+            putOptional(object, "video", card.video);
+            putOptional(object, "backImage", card.backImage);
+            putOptional(object, "why", card.why);
+            if (card.whyNot) {
+                ordered_json whyNot = ordered_json::object();
+                for (auto it = card.whyNot->cbegin(); it != card.whyNot->cend(); ++it)
+                    whyNot[it.key().toStdString()] = utf8(it.value());
+                object["whyNot"] = std::move(whyNot);
+            }
+            putOptional(object, "keyDoubt", card.keyDoubt);
+            cards.push_back(std::move(object));
+        }
+        ordered_json object = ordered_json::object();
+        object["id"] = utf8(deck.id);
+        object["name"] = utf8(deck.name);
+        object["cards"] = std::move(cards);
+        decks.push_back(std::move(object));
+    }
+    ordered_json root = ordered_json::object();
+    root["decks"] = std::move(decks);
+    // QString::toStdString always yields valid UTF-8, so the replace handler never fires in practice.
+    std::string text = root.dump(2, ' ', false, ordered_json::error_handler_t::replace);
+    text += '\n';
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+qsizetype cardCount(const DeckFile &document)
+{
+    qsizetype count = 0;
+    for (const Deck &deck : document.decks)
+        count += deck.cards.size();
+    return count;
+}
+
+} // namespace DeckDocument

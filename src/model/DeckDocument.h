@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Error.h"
+#include "Records.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+// The exact form of decks.json: a strict reader and the writer every commit uses.
+namespace DeckDocument {
+
+// Reads a whole document; any fault rejects it, with a description naming the member and its place.
+Result<DeckFile> read(QByteArrayView bytes);
+
+// Pretty-printed, members in their fixed order, absent fields left out, slashes unescaped, UTF-8 text.
+QByteArray write(const DeckFile &document);
+
+// Number of cards across all decks.
+qsizetype cardCount(const DeckFile &document);
+
+} // namespace DeckDocument

@@ -1,0 +1,158 @@
+#include "DeckStore.h"
+
+#include "AppConfig.h"
+#include "DeckDocument.h"
+#include "Http.h"
+#include "Preferences.h"
+#include "StudyProgress.h"
+
+#include <QPointer>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+DeckStore::DeckStore(Preferences &preferences, Http &http, QUrl source, Clock clock, QObject *parent)
+    : QObject(parent), m_preferences(preferences), m_http(http), m_source(std::move(source)),
+      m_clock(std::move(clock))
+{
+    QPointer<DeckStore> self(this);
+    m_sync.onSnapshot = [self](const LeitnerSync::Boxes &boxes, const LeitnerSync::LearnedTimes &learnedAt) {
+        if (!self)
+            return;
+        StudyProgress::writeBoxes(self->m_preferences, boxes);
+        StudyProgress::mergeLearnedAt(self->m_preferences, learnedAt);
+        Q_EMIT self->progressChanged();
+    };
+    m_sync.onGrade = [self](const QString &key, qint64 box, std::optional<double> learnedAt) {
+        if (self)
+            self->applyGrade(key, box, learnedAt);
+    };
+}
+
+DeckStore::~DeckStore() = default;
+
+QUrl DeckStore::rawURL()
+{
+    static const QUrl url(AppConfig::rawHost() + u'/' + AppConfig::owner() + u'/' +
+                          AppConfig::repository + u"/main/decks.json"_s);
+    Q_ASSERT(url.isValid());
+    return url;
+}
+
+double DeckStore::systemClock()
+{
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+QCoro::Task<> DeckStore::load()
+{
+    setLoading(true);
+    setErrorMessage(std::nullopt);
+
+    HttpRequest request;
+    request.url = m_source;
+    request.timeout = std::chrono::seconds(60);
+    request.cachePolicy = CachePolicy::ReloadIgnoringCache;
+    QPointer<DeckStore> self(this);
+    const Result<HttpReply> reply = co_await m_http.send(std::move(request));
+    if (!self)
+        co_return;
+
+    // The status is not looked at: an error page simply fails to read as a document.
+    std::optional<Error> failure;
+    if (reply) {
+        Result<DeckFile> document = DeckDocument::read(reply->body);
+        if (document) {
+            setDecks(std::move(document).value().decks);
+            m_preferences.set(cacheKey, reply->body);
+        } else {
+            failure = document.error();
+        }
+    } else {
+        failure = reply.error();
+    }
+
+    if (failure) {
+        if (const auto cached = m_preferences.data(cacheKey)) {
+            if (Result<DeckFile> document = DeckDocument::read(*cached))
+                setDecks(std::move(document).value().decks);
+        }
+        setErrorMessage(u"Couldn't refresh decks: "_s + failure->description());
+    }
+    setLoading(false);
+}
+
+void DeckStore::refresh()
+{
+    load();
+}
+
+void DeckStore::setDecks(QList<Deck> decks)
+{
+    m_decks = std::move(decks);
+    Q_EMIT decksChanged();
+}
+
+void DeckStore::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    Q_EMIT loadingChanged();
+}
+
+void DeckStore::setErrorMessage(std::optional<QString> message)
+{
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = std::move(message);
+    Q_EMIT errorMessageChanged();
+}
+
+const LeitnerSync::Boxes &DeckStore::boxes() const
+{
+    const quint64 revision = m_preferences.revision(StudyProgress::boxesKey);
+    if (m_boxesRevision != revision) {
+        m_boxes = StudyProgress::readBoxes(m_preferences);
+        m_boxesRevision = revision;
+    }
+    return m_boxes;
+}
+
+qint64 DeckStore::box(const Deck &deck, const Card &card) const
+{
+    return boxes().value(StudyProgress::key(deck, card), StudyProgress::lowestBox);
+}
+
+void DeckStore::grade(const Deck &deck, const Card &card, bool got)
+{
+    const QString key = StudyProgress::key(deck, card);
+    const qint64 next = got ? std::min(box(deck, card) + 1, StudyProgress::highestBox) : StudyProgress::lowestBox;
+    StudyProgress::writeBox(m_preferences, key, next);
+    if (got)
+        StudyProgress::writeLearnedAt(m_preferences, key, m_clock());
+    m_preferences.set(StudyProgress::lastDeckKey, deck.id);
+    Q_EMIT progressChanged();
+}
+
+void DeckStore::applyGrade(const QString &key, qint64 box, std::optional<double> learnedAt)
+{
+    StudyProgress::writeBox(m_preferences, key, box);
+    if (learnedAt)
+        StudyProgress::mergeLearnedAt(m_preferences, {{key, *learnedAt}});
+    Q_EMIT progressChanged();
+}
+
+int DeckStore::masteredCount(const Deck &deck) const
+{
+    const LeitnerSync::Boxes &stored = boxes();
+    int count = 0;
+    for (const Card &card : deck.cards) {
+        const auto found = stored.constFind(StudyProgress::key(deck, card));
+        if (found != stored.cend() && StudyProgress::isMastered(*found))
+            ++count;
+    }
+    return count;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "LeitnerSync.h"
+#include "Records.h"
+
+#include <QObject>
+#include <QUrl>
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class Http;
+class Preferences;
+
+// The one owner of the decks for the life of the process, and of study progress.
+// Downloads decks.json, publishes its decks, keeps the last good download for offline use,
+// and records every grade in the Leitner boxes. UI thread only.
+class DeckStore : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    Q_PROPERTY(int deckCount READ deckCount NOTIFY decksChanged)
+
+public:
+    using Clock = std::function<double()>; // seconds since 1970, with fractions
+
+    static inline const QString cacheKey = QStringLiteral("decksCache");
+
+    DeckStore(Preferences &preferences, Http &http, QUrl source = rawURL(), Clock clock = systemClock,
+              QObject *parent = nullptr);
+    ~DeckStore() override;
+
+    // The raw file of decks.json on the branch "main" of the deck repository.
+    static QUrl rawURL();
+    static double systemClock();
+
+    const QList<Deck> &decks() const { return m_decks; }
+    int deckCount() const { return int(m_decks.size()); }
+    bool loading() const { return m_loading; }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
+
+    // Never fails outward: a failure falls back to the cache and ends in errorMessage.
+    QCoro::Task<> load();
+    // Starts a load without waiting for it (the refresh action).
+    Q_INVOKABLE void refresh();
+
+    qint64 box(const Deck &deck, const Card &card) const;
+    void grade(const Deck &deck, const Card &card, bool got);
+    int masteredCount(const Deck &deck) const;
+
+    LeitnerSync &sync() { return m_sync; }
+
+Q_SIGNALS:
+    void decksChanged();
+    void loadingChanged();
+    void errorMessageChanged();
+    // Boxes or learned times changed: anything showing them should redraw.
+    void progressChanged();
+
+private:
+    void setDecks(QList<Deck> decks);
+    void setLoading(bool loading);
+    void setErrorMessage(std::optional<QString> message);
+    void applyGrade(const QString &key, qint64 box, std::optional<double> learnedAt);
+    const LeitnerSync::Boxes &boxes() const;
+
+    Preferences &m_preferences;
+    Http &m_http;
+    QUrl m_source;
+    Clock m_clock;
+    LeitnerSync m_sync;
+
+    QList<Deck> m_decks;
+    bool m_loading = false;
+    std::optional<QString> m_errorMessage;
+
+    // The decoded box map, kept while the stored value is unchanged so a grid of tiles reads it once.
+    mutable std::optional<quint64> m_boxesRevision;
+    mutable LeitnerSync::Boxes m_boxes;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Error.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QUrl>
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <utility>
+
+class QNetworkAccessManager;
+
+enum class CachePolicy {
+    Default,             // the client's own cache rules, if it has a cache
+    ReloadIgnoringCache, // always from the network
+    PreferCache,         // any cached response, whatever its age
+};
+
+struct HttpRequest
+{
+    QByteArray method = "GET";
+    QUrl url;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    std::chrono::milliseconds timeout = std::chrono::seconds(60);
+    CachePolicy cachePolicy = CachePolicy::Default;
+};
+
+struct HttpReply
+{
+    int status = 0; // 0 for a reply that is not HTTP
+    QByteArray body;
+    bool fromCache = false;
+};
+
+// One request, awaited without blocking the UI thread. A transport failure is an Error with
+// the description the screens show; any HTTP reply, whatever its status, is a reply.
+class Http
+{
+public:
+    explicit Http(QNetworkAccessManager &network) : m_network(network) {}
+
+    QCoro::Task<Result<HttpReply>> send(HttpRequest request);
+
+private:
+    QNetworkAccessManager &m_network;
+};

@@ -1,0 +1,144 @@
+#include "Preferences.h"
+
+#include <QCborStreamReader>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Another process holds the lock only for one small write; a lock older than this is left over
+// from a crash.
+constexpr int staleLockMilliseconds = 10'000;
+constexpr int lockWaitMilliseconds = 5'000;
+
+QCborValue readValue(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QCborValue();
+    QCborParserError error;
+    QCborValue value = QCborValue::fromCbor(file.readAll(), &error);
+    if (error.error != QCborError::NoError)
+        return QCborValue(); // a damaged file reads as empty
+    return value;
+}
+
+} // namespace
+
+Preferences::Preferences(QString directory) : m_directory(std::move(directory))
+{
+    QDir().mkpath(m_directory);
+}
+
+QString Preferences::defaultDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/quillet/preferences"_s;
+}
+
+QString Preferences::pathOf(const QString &key) const
+{
+    // Keys are fixed identifiers, but percent-encoding keeps any key inside the folder.
+    return m_directory + u'/' + QString::fromLatin1(QUrl::toPercentEncoding(key)) + u".cbor"_s;
+}
+
+Preferences::Stamp Preferences::stampOf(const QString &path)
+{
+    struct stat info{};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return Stamp{};
+    return Stamp{qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
+                 qint64(info.st_mtim.tv_nsec)};
+}
+
+const Preferences::Entry &Preferences::entry(const QString &key) const
+{
+    const QString path = pathOf(key);
+    const Stamp stamp = stampOf(path);
+    auto found = m_entries.find(key);
+    if (found != m_entries.end() && found->stamp == stamp)
+        return *found;
+    Entry fresh{stamp, stamp.inode < 0 ? QCborValue() : readValue(path), m_nextRevision++};
+    return *m_entries.insert(key, std::move(fresh));
+}
+
+void Preferences::remember(const QString &key, const QString &path, QCborValue value) const
+{
+    m_entries.insert(key, Entry{stampOf(path), std::move(value), m_nextRevision++});
+}
+
+QCborValue Preferences::value(const QString &key) const
+{
+    return entry(key).value;
+}
+
+quint64 Preferences::revision(const QString &key) const
+{
+    return entry(key).revision;
+}
+
+std::optional<QByteArray> Preferences::data(const QString &key) const
+{
+    const QCborValue &stored = entry(key).value;
+    if (!stored.isByteArray())
+        return std::nullopt;
+    return stored.toByteArray();
+}
+
+std::optional<QCborMap> Preferences::map(const QString &key) const
+{
+    const QCborValue &stored = entry(key).value;
+    if (!stored.isMap())
+        return std::nullopt;
+    return stored.toMap();
+}
+
+std::optional<QString> Preferences::text(const QString &key) const
+{
+    const QCborValue &stored = entry(key).value;
+    if (!stored.isString())
+        return std::nullopt;
+    return stored.toString();
+}
+
+bool Preferences::set(const QString &key, const QCborValue &value)
+{
+    return update(key, [&value](const QCborValue &) { return value; });
+}
+
+bool Preferences::remove(const QString &key)
+{
+    return update(key, [](const QCborValue &) { return QCborValue(); });
+}
+
+bool Preferences::update(const QString &key, const std::function<QCborValue(const QCborValue &)> &change)
+{
+    const QString path = pathOf(key);
+    QLockFile lock(path + u".lock"_s);
+    lock.setStaleLockTime(staleLockMilliseconds);
+    if (!lock.tryLock(lockWaitMilliseconds))
+        return false;
+
+    QCborValue next = change(entry(key).value);
+    if (next.isUndefined()) {
+        if (QFile::exists(path) && !QFile::remove(path))
+            return false;
+        remember(key, path, QCborValue());
+        return true;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = next.toCbor();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return false;
+    remember(key, path, std::move(next));
+    return true;
+}

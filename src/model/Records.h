@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+// One flashcard. Optional fields are absent, which is not the same as an empty text.
+struct Card
+{
+    QString front;
+    QString back;
+    std::optional<QString> image;
+    std::optional<QString> video;
+    std::optional<QString> backImage;
+    std::optional<QString> why;
+    std::optional<QMap<QString, QString>> whyNot; // option letter -> explanation
+    std::optional<QString> keyDoubt;
+
+    friend bool operator==(const Card &, const Card &) = default;
+};
+
+// A named list of cards, identified by `id` (ids are not checked for uniqueness).
+struct Deck
+{
+    QString id;
+    QString name;
+    QList<Card> cards;
+
+    friend bool operator==(const Deck &, const Deck &) = default;
+};
+
+// The whole deck document.
+struct DeckFile
+{
+    QList<Deck> decks;
+};
+
+size_t qHash(const Card &card, size_t seed = 0) noexcept;
+size_t qHash(const Deck &deck, size_t seed = 0) noexcept;

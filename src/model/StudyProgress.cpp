@@ -1,0 +1,120 @@
+#include "StudyProgress.h"
+
+#include "Preferences.h"
+
+#include <QCborMap>
+
+#include <cmath>
+
+namespace {
+
+std::optional<qint64> integerOf(const QCborValue &value)
+{
+    if (value.isInteger())
+        return value.toInteger();
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        // Only numbers an integer holds exactly: 3.0 counts, 2.5 does not.
+        if (std::isfinite(number) && number == std::trunc(number) && std::abs(number) < 9.0e15)
+            return qint64(number);
+    }
+    return std::nullopt;
+}
+
+std::optional<double> realOf(const QCborValue &value)
+{
+    if (value.isDouble())
+        return value.toDouble();
+    if (value.isInteger()) {
+        const qint64 integer = value.toInteger();
+        if (qint64(double(integer)) == integer)
+            return double(integer);
+    }
+    return std::nullopt;
+}
+
+// The whole map, or empty when even one key or value is of another kind.
+template<typename T, typename Convert>
+QHash<QString, T> typedMap(const QCborValue &stored, Convert convert)
+{
+    if (!stored.isMap())
+        return {};
+    const QCborMap map = stored.toMap();
+    QHash<QString, T> result;
+    result.reserve(map.size());
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        const auto number = convert(it.value());
+        if (!it.key().isString() || !number)
+            return {};
+        result.insert(it.key().toString(), *number);
+    }
+    return result;
+}
+
+template<typename Hash>
+QCborMap toCbor(const Hash &hash)
+{
+    QCborMap map;
+    for (auto it = hash.cbegin(); it != hash.cend(); ++it)
+        map.insert(it.key(), it.value());
+    return map;
+}
+
+} // namespace
+
+namespace StudyProgress {
+
+QString key(const Deck &deck, const Card &card)
+{
+    return deck.id + u'|' + card.front;
+}
+
+LeitnerSync::Boxes readBoxes(const Preferences &preferences)
+{
+    return typedMap<qint64>(preferences.value(boxesKey), integerOf);
+}
+
+LeitnerSync::LearnedTimes readLearnedAt(const Preferences &preferences)
+{
+    return typedMap<double>(preferences.value(learnedAtKey), realOf);
+}
+
+void writeBox(Preferences &preferences, const QString &key, qint64 box)
+{
+    preferences.update(boxesKey, [&](const QCborValue &stored) {
+        auto boxes = typedMap<qint64>(stored, integerOf);
+        boxes.insert(key, box);
+        return QCborValue(toCbor(boxes));
+    });
+}
+
+void writeBoxes(Preferences &preferences, const LeitnerSync::Boxes &boxes)
+{
+    preferences.set(boxesKey, toCbor(boxes));
+}
+
+void writeLearnedAt(Preferences &preferences, const QString &key, std::optional<double> time)
+{
+    preferences.update(learnedAtKey, [&](const QCborValue &stored) {
+        auto times = typedMap<double>(stored, realOf);
+        if (time)
+            times.insert(key, *time);
+        else
+            times.remove(key);
+        return QCborValue(toCbor(times));
+    });
+}
+
+void mergeLearnedAt(Preferences &preferences, const LeitnerSync::LearnedTimes &incoming)
+{
+    preferences.update(learnedAtKey, [&](const QCborValue &stored) {
+        auto times = typedMap<double>(stored, realOf);
+        for (auto it = incoming.cbegin(); it != incoming.cend(); ++it) {
+            if (it.value() > times.value(it.key(), 0.0))
+                times.insert(it.key(), it.value());
+        }
+        return QCborValue(toCbor(times));
+    });
+}
+
+} // namespace StudyProgress
