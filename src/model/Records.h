@@ -11,12 +11,12 @@ struct Card
 {
     QString front;
     QString back;
-    std::optional<QString> image;
-    std::optional<QString> video;
-    std::optional<QString> backImage;
-    std::optional<QString> why;
-    std::optional<QMap<QString, QString>> whyNot; // option letter -> explanation
-    std::optional<QString> keyDoubt;
+    std::optional<QString> image = {};
+    std::optional<QString> video = {};
+    std::optional<QString> backImage = {};
+    std::optional<QString> why = {};
+    std::optional<QMap<QString, QString>> whyNot = {}; // option letter -> explanation
+    std::optional<QString> keyDoubt = {};
 
     friend bool operator==(const Card &, const Card &) = default;
 };
@@ -26,7 +26,7 @@ struct Deck
 {
     QString id;
     QString name;
-    QList<Card> cards;
+    QList<Card> cards = {};
 
     friend bool operator==(const Deck &, const Deck &) = default;
 };

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "DeckStore.h"
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+// The home grid's rows: one per deck of the store, in store order. Reads the store's decks in
+// place; no card reaches QML.
+class DeckListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(DeckStore *store READ store WRITE setStore NOTIFY storeChanged)
+
+public:
+    enum Role {
+        DeckIdRole = Qt::UserRole + 1,
+        NameRole,
+        CardCountRole,
+        MasteredCountRole,
+        CaptionRole,
+    };
+    Q_ENUM(Role)
+
+    using QAbstractListModel::QAbstractListModel;
+
+    DeckStore *store() const { return m_store; }
+    void setStore(DeckStore *store);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // "12 cards · 3 mastered"
+    static QString caption(qsizetype cards, int mastered);
+
+Q_SIGNALS:
+    void storeChanged();
+
+private:
+    void progressChanged();
+
+    QPointer<DeckStore> m_store;
+};

@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillet.Ui
+
+// One deck on the home grid: its icon, name and card and mastered counts.
+Control {
+    id: tile
+
+    required property string deckId
+    required property string name
+    required property string caption
+
+    objectName: "deckTile_" + deckId
+    padding: Theme.padding
+
+    contentItem: ColumnLayout {
+        spacing: 8
+
+        Label {
+            text: Icons.glyph("rectangle.on.rectangle.angled")
+            font.family: Icons.fontFamily
+            font.pixelSize: Theme.title2Size
+            color: Theme.accent
+        }
+        Label {
+            objectName: "deckName"
+            text: tile.name
+            font.pixelSize: Theme.headlineSize
+            font.weight: Font.DemiBold
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
+        Label {
+            objectName: "deckCaption"
+            text: tile.caption
+            color: Theme.secondaryText
+            font.pixelSize: Theme.captionSize
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
+        Item {
+            Layout.fillHeight: true
+        }
+    }
+
+    background: Rectangle {
+        radius: 20
+        color: Theme.tileBackground
+        border.color: Theme.tileBorder
+        border.width: 1
+    }
+
+    Accessible.role: Accessible.Button
+    Accessible.name: tile.name + ", " + tile.caption
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "DeckStore.h"
+
+#include <QtQml/qqml.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+// Hands the app's one DeckStore to QML as the singleton `DeckStore`.
+struct QmlDeckStore
+{
+    Q_GADGET
+    QML_FOREIGN(DeckStore)
+    QML_NAMED_ELEMENT(DeckStore)
+    QML_SINGLETON
+
+public:
+    static DeckStore *create(QQmlEngine *, QJSEngine *);
+};

@@ -1,0 +1,118 @@
+#include "Theme.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QPalette darkPalette()
+{
+    QPalette palette;
+    const QColor window(0x1c, 0x1c, 0x1e);
+    const QColor base(0x2c, 0x2c, 0x2e);
+    const QColor text(0xf2, 0xf2, 0xf7);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, base);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::Highlight, QColor(0x0a, 0x84, 0xff));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x8e, 0x8e, 0x93));
+    palette.setColor(QPalette::ToolTipBase, base);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::Light, QColor(0x48, 0x48, 0x4a));
+    palette.setColor(QPalette::Midlight, QColor(0x3a, 0x3a, 0x3c));
+    palette.setColor(QPalette::Mid, QColor(0x2c, 0x2c, 0x2e));
+    palette.setColor(QPalette::Dark, QColor(0x12, 0x12, 0x14));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x63, 0x63, 0x66));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x63, 0x63, 0x66));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x63, 0x63, 0x66));
+    return palette;
+}
+
+QPalette lightPalette()
+{
+    QPalette palette;
+    const QColor window(0xf2, 0xf2, 0xf7);
+    const QColor text(0x1c, 0x1c, 0x1e);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, QColor(0xfa, 0xfa, 0xfc));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::Highlight, QColor(0x00, 0x7a, 0xff));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x6c, 0x6c, 0x70));
+    palette.setColor(QPalette::ToolTipBase, Qt::white);
+    palette.setColor(QPalette::ToolTipText, text);
+    return palette;
+}
+
+QPalette current()
+{
+    return QGuiApplication::palette();
+}
+
+} // namespace
+
+Theme::Theme(QObject *parent) : QObject(parent)
+{
+    if (qApp)
+        qApp->installEventFilter(this);
+}
+
+QPalette Theme::palette(const QString &scheme)
+{
+    if (scheme == u"dark"_s)
+        return darkPalette();
+    if (scheme == u"light"_s)
+        return lightPalette();
+    // Without a desktop palette of its own the platform gives Qt's grey default; ours reads better.
+    const QPalette desktop = QGuiApplication::palette();
+    return desktop.color(QPalette::Window).lightnessF() < 0.5 ? darkPalette() : lightPalette();
+}
+
+bool Theme::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+        Q_EMIT changed();
+    return QObject::eventFilter(watched, event);
+}
+
+bool Theme::dark() const
+{
+    return current().color(QPalette::Window).lightnessF() < 0.5;
+}
+
+QColor Theme::accent() const
+{
+    return dark() ? QColor(0x0a, 0x84, 0xff) : QColor(0x00, 0x7a, 0xff);
+}
+
+QColor Theme::secondaryText() const
+{
+    return dark() ? QColor(0x98, 0x98, 0x9f) : QColor(0x6c, 0x6c, 0x70);
+}
+
+QColor Theme::tileBackground() const
+{
+    return dark() ? QColor(0x2c, 0x2c, 0x2e, 0xe6) : QColor(0xff, 0xff, 0xff, 0xd9);
+}
+
+QColor Theme::tileBorder() const
+{
+    return dark() ? QColor(0xff, 0xff, 0xff, 0x14) : QColor(0x00, 0x00, 0x00, 0x12);
+}
+
+QColor Theme::windowBackground() const
+{
+    return current().color(QPalette::Window);
+}
