@@ -74,6 +74,9 @@ Page {
             GridLayout {
                 id: grid
 
+                // Adaptive columns: as many as fit at the minimum width, sharing the row equally.
+                readonly property real cellWidth: (width - (columns - 1) * columnSpacing) / columns
+
                 objectName: "deckGrid"
                 columns: Math.max(1, Math.floor((width + home.columnSpacing)
                                                 / (home.minimumTileWidth + home.columnSpacing)))
@@ -86,10 +89,8 @@ Page {
                     model: deckList
 
                     DeckTile {
-                        Layout.fillWidth: true
                         Layout.fillHeight: true
-                        Layout.preferredWidth: home.minimumTileWidth
-                        Layout.minimumWidth: home.minimumTileWidth
+                        Layout.preferredWidth: grid.cellWidth
                     }
                 }
             }

@@ -1,0 +1,253 @@
+#include "DeckDocument.h"
+#include "DeckListModel.h"
+#include "DeckStore.h"
+#include "Preferences.h"
+#include "QuilletApp.h"
+#include "RepositoryServer.h"
+#include "StudyProgress.h"
+
+#include <QAbstractItemModelTester>
+#include <QCborMap>
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Quillet_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Quillet_UiPlugin)
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+Deck deckOf(const QString &id, const QString &name, int cards)
+{
+    Deck deck{id, name};
+    for (int i = 0; i < cards; ++i)
+        deck.cards.append(Card{u"Question %1"_s.arg(i + 1), u"Answer %1"_s.arg(i + 1)});
+    return deck;
+}
+
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    const auto children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+int countItems(QQuickItem *root, const QString &prefix)
+{
+    int count = root->objectName().startsWith(prefix) ? 1 : 0;
+    const auto children = root->childItems();
+    for (QQuickItem *child : children)
+        count += countItems(child, prefix);
+    return count;
+}
+
+} // namespace
+
+class HomeViewTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void showsTilesWithCardAndMasteredCounts();
+    void gradeUpdatesTheTileCaption();
+    void firstStartWithoutNetworkShowsMessageUnderEmptyGrid();
+    void refreshWhileDecksShownKeepsGridWithoutSpinner_data();
+    void refreshWhileDecksShownKeepsGridWithoutSpinner();
+    void gridColumnsFollowWindowWidth_data();
+    void gridColumnsFollowWindowWidth();
+
+private:
+    void openHome(const QUrl &source);
+    QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
+    QString text(const QString &name) const
+    {
+        QQuickItem *found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<RepositoryServer> m_server;
+    std::unique_ptr<QuilletApp> m_app;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+};
+
+void HomeViewTest::init()
+{
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    m_folder = std::make_unique<QTemporaryDir>();
+    QDir(m_folder->path()).mkpath(u"repository"_s);
+    QFile file(m_folder->filePath(u"repository/decks.json"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(DeckDocument::write(
+        DeckFile{{deckOf(u"planets"_s, u"Planets"_s, 12), deckOf(u"verbs"_s, u"Irregular verbs"_s, 4)}}));
+    file.close();
+    m_server = std::make_unique<RepositoryServer>(u"owner"_s, m_folder->filePath(u"repository"_s));
+    QVERIFY(m_server->listen().ok());
+}
+
+void HomeViewTest::cleanup()
+{
+    m_engine.reset();
+    m_app.reset();
+    m_server.reset();
+    m_folder.reset();
+    m_window = nullptr;
+}
+
+void HomeViewTest::openHome(const QUrl &source)
+{
+    m_app = std::make_unique<QuilletApp>(QuilletApp::Setup{m_folder->filePath(u"preferences"_s), source});
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_window = m_app->openWindow(*m_engine);
+    QVERIFY(m_window);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void HomeViewTest::showsTilesWithCardAndMasteredCounts()
+{
+    // Three of the twelve planet cards are mastered; one more sits in box 4.
+    Preferences preferences(m_folder->filePath(u"preferences"_s));
+    QCborMap boxes;
+    for (int i = 1; i <= 3; ++i)
+        boxes.insert(u"planets|Question %1"_s.arg(i), 5);
+    boxes.insert(u"planets|Question 4"_s, 4);
+    preferences.set(StudyProgress::boxesKey, boxes);
+
+    openHome(m_server->decksUrl());
+    QTRY_COMPARE(countItems(m_window->contentItem(), u"deckTile_"_s), 2);
+    QTRY_VERIFY(!m_app->store().loading());
+    QCOMPARE(m_window->title(), u"Quillet"_s);
+
+    QQuickItem *planets = item(u"deckTile_planets"_s);
+    QVERIFY(planets);
+    QCOMPARE(findItem(planets, u"deckName"_s)->property("text").toString(), u"Planets"_s);
+    QCOMPARE(findItem(planets, u"deckCaption"_s)->property("text").toString(), u"12 cards · 3 mastered"_s);
+    QCOMPARE(findItem(item(u"deckTile_verbs"_s), u"deckCaption"_s)->property("text").toString(),
+             u"4 cards · 0 mastered"_s);
+    QVERIFY(!item(u"refreshMessage"_s)->isVisible());
+    QVERIFY(!item(u"loadingSpinner"_s)->isVisible());
+
+    DeckListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setStore(&m_app->store());
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.index(0).data(DeckListModel::MasteredCountRole).toInt(), 3);
+}
+
+void HomeViewTest::gradeUpdatesTheTileCaption()
+{
+    openHome(m_server->decksUrl());
+    QTRY_VERIFY(item(u"deckTile_verbs"_s));
+    const Deck verbs = m_app->store().decks().at(1);
+    for (int i = 0; i < 4; ++i)
+        m_app->store().grade(verbs, verbs.cards.at(0), true);
+    QCOMPARE(findItem(item(u"deckTile_verbs"_s), u"deckCaption"_s)->property("text").toString(),
+             u"4 cards · 1 mastered"_s);
+}
+
+void HomeViewTest::firstStartWithoutNetworkShowsMessageUnderEmptyGrid()
+{
+    // A slow reply keeps the first load waiting long enough to see the spinner; then a refused
+    // connection with no cache leaves the grid empty with the message under it.
+    m_server->setFailure(RepositoryServer::Failure::Slow, 300ms);
+    openHome(m_server->decksUrl());
+    QTRY_VERIFY(m_app->store().loading());
+    QVERIFY(item(u"loadingSpinner"_s)->isVisible());
+    QTRY_VERIFY(!m_app->store().loading());
+    QVERIFY(!item(u"loadingSpinner"_s)->isVisible());
+
+    const quint16 closedPort = m_server->port();
+    m_engine.reset();
+    m_app.reset();
+    m_server.reset(); // nothing listens on its port any more
+    m_folder = std::make_unique<QTemporaryDir>();
+    openHome(QUrl(u"http://127.0.0.1:%1/owner/quillet/main/decks.json"_s.arg(closedPort)));
+    QTRY_VERIFY(item(u"refreshMessage"_s)->isVisible());
+    QVERIFY(text(u"refreshMessage"_s).startsWith(u"Couldn't refresh decks: "_s));
+    QCOMPARE(countItems(m_window->contentItem(), u"deckTile_"_s), 0);
+    QVERIFY(!item(u"loadingSpinner"_s)->isVisible());
+}
+
+void HomeViewTest::refreshWhileDecksShownKeepsGridWithoutSpinner_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("F5") << QKeySequence(Qt::Key_F5);
+    QTest::newRow("Ctrl+R") << QKeySequence(Qt::CTRL | Qt::Key_R);
+}
+
+void HomeViewTest::refreshWhileDecksShownKeepsGridWithoutSpinner()
+{
+    QFETCH(QKeySequence, keys);
+    m_server->setFailure(RepositoryServer::Failure::NotFound);
+    openHome(m_server->decksUrl());
+    QTRY_VERIFY(item(u"refreshMessage"_s)->isVisible()); // no cache: the 404 page does not read
+
+    m_server->setFailure(RepositoryServer::Failure::None);
+    QTest::keySequence(m_window, keys);
+    QTRY_COMPARE(countItems(m_window->contentItem(), u"deckTile_"_s), 2);
+    QTRY_VERIFY(!m_app->store().loading());
+    QVERIFY(!item(u"refreshMessage"_s)->isVisible());
+
+    // A failing refresh over shown decks: no spinner, the grid stays, the message is hidden
+    // while the load runs and comes back when it fails.
+    m_server->setFailure(RepositoryServer::Failure::Slow, 300ms);
+    QTest::keySequence(m_window, keys);
+    QVERIFY(m_app->store().loading());
+    QVERIFY(!item(u"loadingSpinner"_s)->isVisible());
+    QVERIFY(!item(u"refreshMessage"_s)->isVisible());
+    QTRY_VERIFY(!m_app->store().loading());
+    m_server->setFailure(RepositoryServer::Failure::NotJson);
+    QTest::keySequence(m_window, keys);
+    QVERIFY(!item(u"refreshMessage"_s)->isVisible());
+    QTRY_VERIFY(item(u"refreshMessage"_s)->isVisible());
+    QCOMPARE(countItems(m_window->contentItem(), u"deckTile_"_s), 2);
+    QVERIFY(!item(u"loadingSpinner"_s)->isVisible());
+}
+
+void HomeViewTest::gridColumnsFollowWindowWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("minimum width") << 420 << 2;
+    QTest::newRow("default width") << 520 << 2;
+    QTest::newRow("wide") << 1000 << 5;
+}
+
+void HomeViewTest::gridColumnsFollowWindowWidth()
+{
+    QFETCH(int, width);
+    QFETCH(int, columns);
+    openHome(m_server->decksUrl());
+    m_window->resize(width, 800);
+    QTRY_COMPARE(item(u"deckGrid"_s)->property("columns").toInt(), columns);
+    QTRY_VERIFY(item(u"deckTile_planets"_s));
+    // Tiles share the row equally, each at least the minimum width, even when a row is not full.
+    const qreal cell = (width - 2 * 16 - (columns - 1) * 12) / qreal(columns);
+    QTRY_COMPARE(item(u"deckTile_planets"_s)->width(), cell);
+    QCOMPARE(item(u"deckTile_verbs"_s)->width(), cell);
+    QVERIFY(cell >= 160);
+}
+
+QTEST_MAIN(HomeViewTest)
+#include "tst_homeview.moc"
