@@ -1,0 +1,222 @@
+#include "RepositoryServer.h"
+
+#include "AppConfig.h"
+
+#include <QAbstractHttpServer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrlQuery>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Status = QHttpServerResponder::StatusCode;
+
+const QByteArray contentType = "Content-Type";
+const QByteArray htmlType = "text/html; charset=utf-8";
+
+// What the real raw host's error pages and a captive portal look like to a client: HTML, not JSON.
+const QByteArray notFoundPage = "<!DOCTYPE html>\n<html><head><title>404: Not Found</title></head>"
+                                "<body><h1>404: Not Found</h1></body></html>\n";
+const QByteArray notJsonPage = "<!DOCTYPE html>\n<html><head><title>Sign in</title></head>"
+                               "<body><h1>Sign in to this network to continue</h1></body></html>\n";
+const QByteArray badRequestPage = "<!DOCTYPE html>\n<html><head><title>400: Bad Request</title></head>"
+                                  "<body><h1>400: Bad Request</h1></body></html>\n";
+
+const QString mediaPrefix = u"/media/"_s;
+const QByteArray originPlaceholder = "{{origin}}";
+
+QByteArray mediaType(const QString &name)
+{
+    static const QHash<QString, QByteArray> types{
+        {u"png"_s, "image/png"},
+        {u"jpg"_s, "image/jpeg"},
+        {u"jpeg"_s, "image/jpeg"},
+        {u"gif"_s, "image/gif"},
+        {u"webp"_s, "image/webp"},
+        {u"svg"_s, "image/svg+xml"},
+        {u"mp4"_s, "video/mp4"},
+        {u"webm"_s, "video/webm"},
+        {u"mov"_s, "video/quicktime"},
+        {u"json"_s, "application/json"},
+        {u"html"_s, "text/html; charset=utf-8"},
+        {u"txt"_s, "text/plain; charset=utf-8"},
+    };
+    return types.value(QFileInfo(name).suffix().toLower(), "application/octet-stream");
+}
+
+// Only the cache headers the image tests ask for; anything else could smuggle text into a header.
+bool isCacheDirective(const QString &value)
+{
+    static const QRegularExpression directive(u"^(no-store|max-age=[0-9]{1,9})$"_s);
+    return directive.match(value).hasMatch();
+}
+
+// A bare file name: no way out of the media folder.
+bool isPlainName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && !name.contains(u".."_s) &&
+           !name.contains(QChar(0));
+}
+
+void answerNotFound(QHttpServerResponder &responder)
+{
+    responder.write(notFoundPage, {{contentType, htmlType}}, Status::NotFound);
+}
+
+} // namespace
+
+// QAbstractHttpServer rather than QHttpServer: its handler sees the socket, so a reply can be
+// held back (Slow) or the connection dropped without one (CloseConnection).
+class RepositoryServer::Endpoint : public QAbstractHttpServer
+{
+public:
+    explicit Endpoint(RepositoryServer &server) : m_server(server) {}
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        m_server.handle(request.url(), request.method(), makeResponder(request, socket));
+        return true;
+    }
+
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        QHttpServerResponder responder = makeResponder(request, socket);
+        answerNotFound(responder);
+    }
+
+private:
+    RepositoryServer &m_server;
+};
+
+RepositoryServer::RepositoryServer(QString owner, QString folder, QObject *parent)
+    : QObject(parent), m_owner(std::move(owner)), m_folder(std::move(folder)),
+      m_endpoint(std::make_unique<Endpoint>(*this))
+{}
+
+RepositoryServer::~RepositoryServer() = default;
+
+Result<quint16> RepositoryServer::listen(quint16 port)
+{
+    auto *tcpServer = new QTcpServer(m_endpoint.get());
+    if (!tcpServer->listen(QHostAddress::LocalHost, port)) {
+        const QString reason = tcpServer->errorString();
+        delete tcpServer;
+        return Error(u"Couldn't listen on 127.0.0.1:%1: %2"_s.arg(port).arg(reason));
+    }
+    m_endpoint->bind(tcpServer);
+    m_port = tcpServer->serverPort();
+    return m_port;
+}
+
+QUrl RepositoryServer::baseUrl() const
+{
+    return QUrl(u"http://127.0.0.1:%1"_s.arg(m_port));
+}
+
+QString RepositoryServer::decksPath() const
+{
+    return u'/' + m_owner + u'/' + AppConfig::repository + u"/main/decks.json"_s;
+}
+
+QUrl RepositoryServer::decksUrl() const
+{
+    QUrl url = baseUrl();
+    url.setPath(decksPath());
+    return url;
+}
+
+void RepositoryServer::setFailure(Failure failure, std::chrono::milliseconds delay)
+{
+    m_failure = failure;
+    m_delay = delay;
+}
+
+void RepositoryServer::handle(const QUrl &url, QHttpServerRequest::Method method,
+                              QHttpServerResponder responder)
+{
+    ++m_requestCounts[url.path()];
+
+    switch (m_failure) {
+    case Failure::None:
+        break;
+    case Failure::NotFound:
+        answerNotFound(responder);
+        return;
+    case Failure::NotJson:
+        responder.write(notJsonPage, {{contentType, htmlType}}, Status::Ok);
+        return;
+    case Failure::CloseConnection:
+        responder.socket()->disconnectFromHost();
+        return;
+    case Failure::Slow: {
+        auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+        const QPointer<QTcpSocket> socket(held->socket());
+        QTimer::singleShot(m_delay, this, [this, url, method, held, socket] {
+            // The client may have given up meanwhile; its socket is then gone.
+            if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                answer(url, method, *held);
+        });
+        return;
+    }
+    }
+    answer(url, method, responder);
+}
+
+void RepositoryServer::answer(const QUrl &url, QHttpServerRequest::Method method,
+                              QHttpServerResponder &responder)
+{
+    const QString path = url.path(QUrl::FullyDecoded);
+    if (method == QHttpServerRequest::Method::Get && path == decksPath())
+        answerDecks(responder);
+    else if (method == QHttpServerRequest::Method::Get && path.startsWith(mediaPrefix))
+        answerMedia(path.mid(mediaPrefix.size()), url, responder);
+    else
+        answerNotFound(responder);
+}
+
+void RepositoryServer::answerDecks(QHttpServerResponder &responder)
+{
+    QFile file(m_folder + u"/decks.json"_s);
+    if (!file.open(QIODevice::ReadOnly)) {
+        answerNotFound(responder);
+        return;
+    }
+    QByteArray body = file.readAll();
+    if (m_substituteOrigin)
+        body.replace(originPlaceholder, baseUrl().toString().toUtf8());
+    responder.write(body, {{contentType, "text/plain; charset=utf-8"}}, Status::Ok);
+}
+
+void RepositoryServer::answerMedia(const QString &name, const QUrl &url, QHttpServerResponder &responder)
+{
+    QFile file(m_mediaFolder + u'/' + name);
+    if (m_mediaFolder.isEmpty() || !isPlainName(name) || !QFileInfo(file).isFile() ||
+        !file.open(QIODevice::ReadOnly)) {
+        answerNotFound(responder);
+        return;
+    }
+
+    const QUrlQuery query(url);
+    const QByteArray type = mediaType(name);
+    if (!query.hasQueryItem(u"cache"_s)) {
+        responder.write(file.readAll(), {{contentType, type}}, Status::Ok);
+        return;
+    }
+    const QString cache = query.queryItemValue(u"cache"_s, QUrl::FullyDecoded);
+    if (!isCacheDirective(cache)) {
+        responder.write(badRequestPage, {{contentType, htmlType}}, Status::BadRequest);
+        return;
+    }
+    responder.write(file.readAll(), {{contentType, type}, {"Cache-Control", cache.toLatin1()}}, Status::Ok);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Error.h"
+
+#include <QHash>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <memory>
+
+// A test double of the repository service for one repository, on 127.0.0.1: the raw file of
+// decks.json and static media. Used in-process by the tests and as a process by the offline demo;
+// never pointed at real data. Requests are answered on the thread that owns the server, so a test
+// keeps its event loop running while it waits.
+class RepositoryServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How every answered request misbehaves, switchable while the server runs.
+    enum class Failure
+    {
+        None,
+        NotFound,        // 404 with an HTML page
+        NotJson,         // 200 with an HTML page instead of the file
+        Slow,            // the normal reply, after a delay
+        CloseConnection, // the connection is closed without a reply
+    };
+
+    // `folder` holds decks.json, which is read afresh on every request.
+    RepositoryServer(QString owner, QString folder, QObject *parent = nullptr);
+    ~RepositoryServer() override;
+
+    // Listens on 127.0.0.1; port 0 picks a free one. Gives the port listened on.
+    Result<quint16> listen(quint16 port = 0);
+    quint16 port() const { return m_port; }
+    QUrl baseUrl() const;
+
+    // The path of the raw deck file: "/<owner>/quillet/main/decks.json".
+    QString decksPath() const;
+    QUrl decksUrl() const;
+
+    // Files served under /media/<name>.
+    void setMediaFolder(QString folder) { m_mediaFolder = std::move(folder); }
+    // Replaces "{{origin}}" in the served decks.json by baseUrl(), so the sample's picture
+    // addresses point at this server whatever port it got.
+    void setSubstituteOrigin(bool substitute) { m_substituteOrigin = substitute; }
+
+    void setFailure(Failure failure, std::chrono::milliseconds delay = {});
+
+    // How many requests reached `path` (the URL path, whatever the answer was).
+    int requestCount(const QString &path) const { return m_requestCounts.value(path); }
+
+private:
+    class Endpoint;
+
+    void handle(const QUrl &url, QHttpServerRequest::Method method, QHttpServerResponder responder);
+    void answer(const QUrl &url, QHttpServerRequest::Method method, QHttpServerResponder &responder);
+    void answerDecks(QHttpServerResponder &responder);
+    void answerMedia(const QString &name, const QUrl &url, QHttpServerResponder &responder);
+
+    QString m_owner;
+    QString m_folder;
+    QString m_mediaFolder;
+    bool m_substituteOrigin = false;
+    Failure m_failure = Failure::None;
+    std::chrono::milliseconds m_delay{0};
+    QHash<QString, int> m_requestCounts;
+    quint16 m_port = 0;
+    std::unique_ptr<Endpoint> m_endpoint;
+};

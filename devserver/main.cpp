@@ -1,0 +1,132 @@
+#include "AppConfig.h"
+#include "RepositoryServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <cstdio>
+#include <optional>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct FailureOption
+{
+    RepositoryServer::Failure failure = RepositoryServer::Failure::None;
+    std::chrono::milliseconds delay{0};
+};
+
+std::optional<FailureOption> parseFailure(const QString &text)
+{
+    using Failure = RepositoryServer::Failure;
+    if (text.isEmpty())
+        return FailureOption{};
+    if (text == u"not-found")
+        return FailureOption{Failure::NotFound};
+    if (text == u"not-json")
+        return FailureOption{Failure::NotJson};
+    if (text == u"close")
+        return FailureOption{Failure::CloseConnection};
+    if (text.startsWith(u"slow=")) {
+        bool ok = false;
+        const int milliseconds = text.mid(5).toInt(&ok);
+        if (ok && milliseconds >= 0)
+            return FailureOption{Failure::Slow, std::chrono::milliseconds(milliseconds)};
+    }
+    return std::nullopt;
+}
+
+void fail(const QString &message)
+{
+    std::fprintf(stderr, "quillet-devserver: %s\n", qPrintable(message));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // SIGTERM and SIGINT arrive through a descriptor read by the event loop, so the server ends
+    // by returning from main rather than from inside a signal handler.
+    sigset_t endSignals;
+    sigemptyset(&endSignals);
+    sigaddset(&endSignals, SIGTERM);
+    sigaddset(&endSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+    const int signalDescriptor = signalfd(-1, &endSignals, SFD_CLOEXEC);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"quillet-devserver"_s);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Local test double of the deck repository service, for tests and the offline demo. "
+        u"Serves decks.json as the raw file host does, and files under /media/."_s);
+    parser.addHelpOption();
+    const QCommandLineOption portOption(u"port"_s, u"Port on 127.0.0.1 (0 picks a free one)."_s, u"N"_s,
+                                        u"0"_s);
+    const QCommandLineOption ownerOption(u"owner"_s, u"Repository owner in the raw file's path."_s, u"NAME"_s,
+                                         AppConfig::owner());
+    const QCommandLineOption folderOption(u"folder"_s,
+                                          u"Folder holding decks.json (default: the sample decks)."_s,
+                                          u"DIR"_s, QString::fromUtf8(QUILLET_SAMPLE_FOLDER));
+    const QCommandLineOption sampleOption(
+        u"sample"_s,
+        u"Serve the sample decks (the default), with {{origin}} replaced by this server's address."_s);
+    const QCommandLineOption mediaOption(u"media"_s, u"Folder served under /media/ (default: DIR/media)."_s,
+                                         u"DIR"_s);
+    const QCommandLineOption failOption(u"fail"_s, u"Misbehave: not-found, not-json, slow=MS or close."_s,
+                                        u"MODE"_s);
+    parser.addOptions({portOption, ownerOption, folderOption, sampleOption, mediaOption, failOption});
+    parser.process(app);
+
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        fail(u"--port needs a number from 0 to 65535"_s);
+        return 2;
+    }
+    const std::optional<FailureOption> failure = parseFailure(parser.value(failOption));
+    if (!failure) {
+        fail(u"--fail needs not-found, not-json, slow=MS or close"_s);
+        return 2;
+    }
+    if (parser.isSet(sampleOption) && parser.isSet(folderOption)) {
+        fail(u"--sample and --folder exclude each other"_s);
+        return 2;
+    }
+    if (signalDescriptor < 0) {
+        fail(u"can't watch for SIGTERM and SIGINT"_s);
+        return 1;
+    }
+
+    const QString folder = parser.value(folderOption);
+    RepositoryServer server(parser.value(ownerOption), folder);
+    server.setMediaFolder(parser.isSet(mediaOption) ? parser.value(mediaOption) : folder + u"/media"_s);
+    // Only the sample writes its picture addresses as {{origin}}/media/…; other folders are served as they
+    // are.
+    server.setSubstituteOrigin(!parser.isSet(folderOption));
+    server.setFailure(failure->failure, failure->delay);
+    if (const Result<quint16> listening = server.listen(quint16(port)); !listening) {
+        fail(listening.error().description());
+        return 1;
+    }
+
+    QSocketNotifier endNotifier(signalDescriptor, QSocketNotifier::Read);
+    QObject::connect(&endNotifier, &QSocketNotifier::activated, &app, [signalDescriptor] {
+        signalfd_siginfo info{};
+        if (::read(signalDescriptor, &info, sizeof info) > 0)
+            QCoreApplication::quit();
+    });
+
+    // A parent process reads this one line to learn the port.
+    std::printf("listening on %s\n", qPrintable(server.baseUrl().toString()));
+    std::fflush(stdout);
+
+    const int status = QCoreApplication::exec();
+    ::close(signalDescriptor);
+    return status;
+}

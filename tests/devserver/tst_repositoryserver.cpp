@@ -1,0 +1,297 @@
+#include "AppConfig.h"
+#include "DeckDocument.h"
+#include "RepositoryServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using Failure = RepositoryServer::Failure;
+
+Q_DECLARE_METATYPE(Failure)
+
+namespace {
+
+struct Reply
+{
+    QNetworkReply::NetworkError error = QNetworkReply::TimeoutError; // until a reply finishes
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+    QList<QByteArray> headerNames;
+    QByteArray cacheControl;
+};
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class RepositoryServerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void decksAreServedAsOnDiskOnEveryRequest();
+    void unknownPathsAndMissingFileAreNotFound();
+    void failures_data();
+    void failures();
+    void media_data();
+    void media();
+    void sampleReadsAndItsPicturesAreServed();
+    void executablePrintsItsAddressAndEndsOnSigterm();
+
+private:
+    Reply get(const QUrl &url);
+    QUrl at(const QString &pathAndQuery) const;
+
+    QNetworkAccessManager m_network;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RepositoryServer> m_server;
+};
+
+void RepositoryServerTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir(m_dir->path()).mkdir(u"media"_s));
+    m_server = std::make_unique<RepositoryServer>(u"someone"_s, m_dir->path());
+    m_server->setMediaFolder(m_dir->filePath(u"media"_s));
+    const Result<quint16> port = m_server->listen();
+    QVERIFY2(port, port ? "" : qPrintable(port.error().description()));
+    QCOMPARE(port.value(), m_server->port());
+    QVERIFY(m_server->port() != 0);
+}
+
+void RepositoryServerTest::cleanup()
+{
+    m_server.reset();
+    m_dir.reset();
+}
+
+Reply RepositoryServerTest::get(const QUrl &url)
+{
+    std::unique_ptr<QNetworkReply> reply(m_network.get(QNetworkRequest(url)));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    if (!reply->isFinished() && !finished.wait(10'000))
+        return {};
+    Reply result;
+    result.error = reply->error();
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.body = reply->readAll();
+    result.contentType = reply->rawHeader("Content-Type");
+    result.headerNames = reply->rawHeaderList();
+    result.cacheControl = reply->rawHeader("Cache-Control");
+    return result;
+}
+
+QUrl RepositoryServerTest::at(const QString &pathAndQuery) const
+{
+    return QUrl(m_server->baseUrl().toString() + pathAndQuery);
+}
+
+void RepositoryServerTest::decksAreServedAsOnDiskOnEveryRequest()
+{
+    QCOMPARE(m_server->decksUrl(), at(u"/someone/quillet/main/decks.json"_s));
+    const QByteArray first = "{ \"decks\" : [] }\n\t";
+    QVERIFY(writeFile(m_dir->filePath(u"decks.json"_s), first));
+
+    Reply reply = get(m_server->decksUrl());
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.body, first);
+    QCOMPARE(reply.contentType, "text/plain; charset=utf-8");
+
+    // Read afresh, and "{{origin}}" is left alone unless asked for.
+    const QByteArray second = "{\"decks\":[{\"id\":\"{{origin}}\",\"name\":\"x\",\"cards\":[]}]}";
+    QVERIFY(writeFile(m_dir->filePath(u"decks.json"_s), second));
+    QCOMPARE(get(m_server->decksUrl()).body, second);
+
+    m_server->setSubstituteOrigin(true);
+    QCOMPARE(get(m_server->decksUrl()).body,
+             QByteArray(second).replace("{{origin}}", m_server->baseUrl().toString().toUtf8()));
+    QCOMPARE(m_server->requestCount(m_server->decksPath()), 3);
+}
+
+void RepositoryServerTest::unknownPathsAndMissingFileAreNotFound()
+{
+    for (const QString &path :
+         {u"/someone-else/quillet/main/decks.json"_s, u"/someone/quillet/main/decks.json"_s}) {
+        const Reply reply = get(at(path));
+        QCOMPARE(reply.status, 404);
+        QCOMPARE(reply.contentType, "text/html; charset=utf-8");
+        QVERIFY(reply.body.contains("404: Not Found"));
+    }
+    QCOMPARE(m_server->requestCount(u"/someone-else/quillet/main/decks.json"_s), 1);
+}
+
+void RepositoryServerTest::failures_data()
+{
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<int>("status"); // 0: no reply at all
+    QTest::addColumn<bool>("servesTheFile");
+
+    QTest::newRow("not found") << Failure::NotFound << 404 << false;
+    QTest::newRow("not JSON") << Failure::NotJson << 200 << false;
+    QTest::newRow("slow") << Failure::Slow << 200 << true;
+    QTest::newRow("close connection") << Failure::CloseConnection << 0 << false;
+}
+
+void RepositoryServerTest::failures()
+{
+    QFETCH(Failure, failure);
+    QFETCH(int, status);
+    QFETCH(bool, servesTheFile);
+
+    const QByteArray document = "{\"decks\":[]}";
+    QVERIFY(writeFile(m_dir->filePath(u"decks.json"_s), document));
+    m_server->setFailure(failure, std::chrono::milliseconds(50));
+
+    const Reply reply = get(m_server->decksUrl());
+    QCOMPARE(reply.status, status);
+    if (status == 0) {
+        QCOMPARE(reply.error, QNetworkReply::RemoteHostClosedError);
+        return;
+    }
+    QCOMPARE(reply.body == document, servesTheFile);
+    if (!servesTheFile) {
+        QCOMPARE(reply.contentType, "text/html; charset=utf-8");
+        QVERIFY(!DeckDocument::read(reply.body));
+    }
+
+    // Switched back at run time.
+    m_server->setFailure(Failure::None);
+    QCOMPARE(get(m_server->decksUrl()).body, document);
+}
+
+void RepositoryServerTest::media_data()
+{
+    QTest::addColumn<QString>("pathAndQuery");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("cacheControl");
+
+    QTest::newRow("svg") << u"/media/dot.svg"_s << 200 << QByteArray("image/svg+xml") << QByteArray();
+    QTest::newRow("png") << u"/media/pixel.png"_s << 200 << QByteArray("image/png") << QByteArray();
+    QTest::newRow("webm") << u"/media/clip.webm"_s << 200 << QByteArray("video/webm") << QByteArray();
+    QTest::newRow("no-store") << u"/media/dot.svg?cache=no-store"_s << 200 << QByteArray("image/svg+xml")
+                              << QByteArray("no-store");
+    QTest::newRow("max-age=0") << u"/media/dot.svg?cache=max-age=0"_s << 200 << QByteArray("image/svg+xml")
+                               << QByteArray("max-age=0");
+    QTest::newRow("max-age=3600") << u"/media/pixel.png?cache=max-age=3600"_s << 200
+                                  << QByteArray("image/png") << QByteArray("max-age=3600");
+    QTest::newRow("header smuggling") << u"/media/dot.svg?cache=max-age=1%0D%0ASet-Cookie:%20a=b"_s << 400
+                                      << QByteArray("text/html; charset=utf-8") << QByteArray();
+    QTest::newRow("missing") << u"/media/none.svg"_s << 404 << QByteArray("text/html; charset=utf-8")
+                             << QByteArray();
+    QTest::newRow("encoded parent") << u"/media/..%2Fsecret.txt"_s << 404
+                                    << QByteArray("text/html; charset=utf-8") << QByteArray();
+    QTest::newRow("encoded dots") << u"/media/%2E%2E%2Fsecret.txt"_s << 404
+                                  << QByteArray("text/html; charset=utf-8") << QByteArray();
+    QTest::newRow("folder itself") << u"/media/"_s << 404 << QByteArray("text/html; charset=utf-8")
+                                   << QByteArray();
+}
+
+void RepositoryServerTest::media()
+{
+    QFETCH(QString, pathAndQuery);
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, cacheControl);
+
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\" height=\"1\"/>";
+    QVERIFY(writeFile(m_dir->filePath(u"media/dot.svg"_s), svg));
+    QVERIFY(writeFile(m_dir->filePath(u"media/pixel.png"_s), "\x89PNG not really"));
+    QVERIFY(writeFile(m_dir->filePath(u"media/clip.webm"_s), "webm bytes"));
+    QVERIFY(writeFile(m_dir->filePath(u"secret.txt"_s), "outside the media folder"));
+
+    const Reply reply = get(at(pathAndQuery));
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.contentType, contentType);
+    QCOMPARE(reply.cacheControl, cacheControl);
+    QVERIFY(!reply.body.contains("outside the media folder"));
+    if (status == 200 && pathAndQuery.startsWith(u"/media/dot.svg"))
+        QCOMPARE(reply.body, svg);
+    if (cacheControl.isEmpty()) {
+        for (const char *name : {"Expires", "ETag", "Last-Modified", "Age"})
+            QVERIFY2(!reply.headerNames.contains(name), name);
+    }
+}
+
+void RepositoryServerTest::sampleReadsAndItsPicturesAreServed()
+{
+    RepositoryServer sample(AppConfig::owner(), QStringLiteral(QUILLET_SAMPLE_FOLDER));
+    sample.setMediaFolder(QStringLiteral(QUILLET_SAMPLE_FOLDER "/media"));
+    sample.setSubstituteOrigin(true);
+    QVERIFY(sample.listen());
+
+    const Reply reply = get(sample.decksUrl());
+    QCOMPARE(reply.status, 200);
+    QVERIFY(!reply.body.contains("{{origin}}"));
+    const Result<DeckFile> document = DeckDocument::read(reply.body);
+    QVERIFY2(document, document ? "" : qPrintable(document.error().description()));
+
+    QVERIFY(document->decks.size() >= 3 && document->decks.size() <= 4);
+    QStringList pictures;
+    int explained = 0;
+    for (const Deck &deck : document->decks) {
+        QVERIFY2(deck.cards.size() >= 6 && deck.cards.size() <= 15, qPrintable(deck.id));
+        for (const Card &card : deck.cards) {
+            for (const auto &picture : {card.image, card.backImage}) {
+                if (picture)
+                    pictures << *picture;
+            }
+            if (card.why && card.whyNot && !card.whyNot->isEmpty())
+                ++explained;
+        }
+    }
+    QVERIFY(explained >= 3);
+    QVERIFY(!pictures.isEmpty());
+    const QString mediaBase = sample.baseUrl().toString() + u"/media/"_s;
+    for (const QString &picture : std::as_const(pictures)) {
+        QVERIFY2(picture.startsWith(mediaBase), qPrintable(picture));
+        const Reply image = get(QUrl(picture));
+        QCOMPARE(image.status, 200);
+        QCOMPARE(image.contentType, "image/svg+xml");
+    }
+}
+
+void RepositoryServerTest::executablePrintsItsAddressAndEndsOnSigterm()
+{
+    QProcess server;
+    server.start(QStringLiteral(QUILLET_DEVSERVER), {u"--port"_s, u"0"_s, u"--sample"_s});
+    QVERIFY(server.waitForStarted());
+    while (!server.canReadLine())
+        QVERIFY(server.waitForReadyRead(10'000));
+    const QString line = QString::fromUtf8(server.readLine());
+    const QRegularExpressionMatch match =
+        QRegularExpression(u"^listening on (http://127\\.0\\.0\\.1:[1-9][0-9]*)\n$"_s).match(line);
+    QVERIFY2(match.hasMatch(), qPrintable(line));
+
+    const QUrl decks(match.captured(1) + u'/' + AppConfig::owner() + u"/quillet/main/decks.json"_s);
+    const Reply reply = get(decks);
+    QCOMPARE(reply.status, 200);
+    QVERIFY(DeckDocument::read(reply.body));
+    QVERIFY(reply.body.contains((match.captured(1) + u"/media/"_s).toUtf8()));
+
+    server.terminate();
+    QVERIFY(server.waitForFinished(10'000));
+    QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(RepositoryServerTest)
+#include "tst_repositoryserver.moc"

@@ -1,0 +1,236 @@
+#include "DeckDocument.h"
+#include "DeckStore.h"
+#include "Http.h"
+#include "Preferences.h"
+#include "RepositoryServer.h"
+
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using Failure = RepositoryServer::Failure;
+
+Q_DECLARE_METATYPE(Failure)
+
+namespace {
+
+const QString refreshPrefix = u"Couldn't refresh decks: "_s;
+
+// A document written tersely, so a cache that re-encoded it would show.
+const QByteArray cachedDocument =
+    "{\"decks\":[{\"id\":\"cached\",\"name\":\"From the cache\",\"cards\":[]}]}";
+const QByteArray otherDocument = "{\"decks\":[{\"id\":\"other\",\"name\":\"Other\",\"cards\":[]}]}";
+const QByteArray missingName = "{\"decks\":[{\"id\":\"moons\",\"cards\":[]}]}";
+
+QByteArray fixture()
+{
+    QFile file(QStringLiteral(QUILLET_TEST_DATA "/deckstore/decks.json"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList deckIds(const QList<Deck> &decks)
+{
+    QStringList ids;
+    for (const Deck &deck : decks)
+        ids << deck.id;
+    return ids;
+}
+
+// An address on 127.0.0.1 where nothing listens.
+QUrl closedPortUrl()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return {};
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QUrl(u"http://127.0.0.1:%1/owner/quillet/main/decks.json"_s.arg(port));
+}
+
+} // namespace
+
+class DeckStoreLoadTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void loadPublishesDecksAndCachesTheBytes();
+    void failureFallsBackToTheCache_data();
+    void failureFallsBackToTheCache();
+    void nextLoadClearsTheMessageAsItStarts();
+    void overlappingLoadsLastToFinishDecides();
+
+private:
+    void serve(const QByteArray &document);
+    std::unique_ptr<DeckStore> makeStore(const QUrl &source);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<RepositoryServer> m_server;
+    QNetworkAccessManager m_network;
+    Http m_http{m_network};
+};
+
+void DeckStoreLoadTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_preferences = std::make_unique<Preferences>(m_dir->filePath(u"preferences"_s));
+    m_server = std::make_unique<RepositoryServer>(u"owner"_s, m_dir->path());
+    QVERIFY(m_server->listen());
+}
+
+void DeckStoreLoadTest::cleanup()
+{
+    m_server.reset();
+    m_preferences.reset();
+    m_dir.reset();
+}
+
+void DeckStoreLoadTest::serve(const QByteArray &document)
+{
+    QFile file(m_dir->filePath(u"decks.json"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(document), document.size());
+}
+
+std::unique_ptr<DeckStore> DeckStoreLoadTest::makeStore(const QUrl &source)
+{
+    return std::make_unique<DeckStore>(*m_preferences, m_http, source, [] { return 1'000'000.0; });
+}
+
+void DeckStoreLoadTest::loadPublishesDecksAndCachesTheBytes()
+{
+    const QByteArray document = fixture();
+    QVERIFY(!document.isEmpty());
+    serve(document);
+    auto store = makeStore(m_server->decksUrl());
+
+    QList<bool> loadingSeen;
+    connect(store.get(), &DeckStore::loadingChanged, this, [&] { loadingSeen << store->loading(); });
+    QCoro::waitFor(store->load());
+
+    QCOMPARE(loadingSeen, (QList<bool>{true, false}));
+    QCOMPARE(deckIds(store->decks()), (QStringList{u"moons"_s, u"empty"_s}));
+    QCOMPARE(store->decks().first().name, u"Moons \u2014 of the outer planets"_s);
+    QCOMPARE(store->decks().first().cards.first().image, u"https://example.org/triton.png"_s);
+    QCOMPARE(store->errorMessage(), std::nullopt);
+    QCOMPARE(m_preferences->data(DeckStore::cacheKey), document);
+    QCOMPARE(m_server->requestCount(m_server->decksPath()), 1);
+}
+
+void DeckStoreLoadTest::failureFallsBackToTheCache_data()
+{
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<QByteArray>("served");
+    QTest::addColumn<bool>("serverDown");
+    QTest::addColumn<QByteArray>("cache"); // empty: no cache
+    QTest::addColumn<QStringList>("expectedIds");
+
+    const QStringList none;
+    const QStringList cached{u"cached"_s};
+    // Each failure with a usable cache, with none, and with one that does not read.
+    const struct
+    {
+        const char *name;
+        Failure failure;
+        QByteArray served;
+        bool serverDown;
+    } failures[] = {
+        {"no network", Failure::None, otherDocument, true},
+        {"closed connection", Failure::CloseConnection, otherDocument, false},
+        {"not found page", Failure::NotFound, otherDocument, false},
+        {"not JSON", Failure::NotJson, otherDocument, false},
+        {"missing member", Failure::None, missingName, false},
+    };
+    for (const auto &row : failures) {
+        QTest::addRow("%s, good cache", row.name)
+            << row.failure << row.served << row.serverDown << cachedDocument << cached;
+        QTest::addRow("%s, no cache", row.name)
+            << row.failure << row.served << row.serverDown << QByteArray() << none;
+    }
+    QTest::addRow("not JSON, unreadable cache")
+        << Failure::NotJson << otherDocument << false << QByteArray("<html>") << none;
+}
+
+void DeckStoreLoadTest::failureFallsBackToTheCache()
+{
+    QFETCH(Failure, failure);
+    QFETCH(QByteArray, served);
+    QFETCH(bool, serverDown);
+    QFETCH(QByteArray, cache);
+    QFETCH(QStringList, expectedIds);
+
+    serve(served);
+    m_server->setFailure(failure);
+    if (!cache.isEmpty())
+        QVERIFY(m_preferences->set(DeckStore::cacheKey, cache));
+    auto store = makeStore(serverDown ? closedPortUrl() : m_server->decksUrl());
+
+    QCoro::waitFor(store->load());
+
+    QVERIFY(!store->loading());
+    QCOMPARE(deckIds(store->decks()), expectedIds);
+    QVERIFY(store->errorMessage());
+    QVERIFY2(store->errorMessage()->startsWith(refreshPrefix), qPrintable(*store->errorMessage()));
+    QVERIFY(store->errorMessage()->size() > refreshPrefix.size());
+    if (served == missingName)
+        QCOMPARE(*store->errorMessage(),
+                 refreshPrefix + DeckDocument::read(missingName).error().description());
+    // A bad download never replaces the cache.
+    if (cache.isEmpty())
+        QCOMPARE(m_preferences->data(DeckStore::cacheKey), std::nullopt);
+    else
+        QCOMPARE(m_preferences->data(DeckStore::cacheKey), cache);
+}
+
+void DeckStoreLoadTest::nextLoadClearsTheMessageAsItStarts()
+{
+    serve(cachedDocument);
+    m_server->setFailure(Failure::NotFound);
+    auto store = makeStore(m_server->decksUrl());
+    QCoro::waitFor(store->load());
+    QVERIFY(store->errorMessage());
+
+    m_server->setFailure(Failure::None);
+    QCoro::Task<> second = store->load();
+    QVERIFY(store->loading());
+    QCOMPARE(store->errorMessage(), std::nullopt);
+    QCoro::waitFor(second);
+    QCOMPARE(store->errorMessage(), std::nullopt);
+    QCOMPARE(deckIds(store->decks()), QStringList{u"cached"_s});
+}
+
+void DeckStoreLoadTest::overlappingLoadsLastToFinishDecides()
+{
+    // The first load's reply is held back; the second finishes while the first still waits.
+    serve(otherDocument);
+    m_server->setFailure(Failure::Slow, std::chrono::milliseconds(1000));
+    auto store = makeStore(m_server->decksUrl());
+    QCoro::Task<> first = store->load();
+    QTRY_COMPARE(m_server->requestCount(m_server->decksPath()), 1);
+
+    m_server->setFailure(Failure::None);
+    QCoro::waitFor(store->load());
+    QVERIFY(!first.isReady());
+    QVERIFY(!store->loading()); // the first to finish ends loading for both
+    QCOMPARE(deckIds(store->decks()), QStringList{u"other"_s});
+
+    // The held reply reads the file when it is finally sent.
+    serve(cachedDocument);
+    QCoro::waitFor(first);
+    QVERIFY(!store->loading());
+    QCOMPARE(deckIds(store->decks()), QStringList{u"cached"_s});
+    QCOMPARE(m_preferences->data(DeckStore::cacheKey), cachedDocument);
+}
+
+QTEST_GUILESS_MAIN(DeckStoreLoadTest)
+#include "tst_deckstore.moc"
