@@ -24,9 +24,11 @@ QCborValue readValue(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QCborValue();
+    const QByteArray bytes = file.readAll();
     QCborParserError error;
-    QCborValue value = QCborValue::fromCbor(file.readAll(), &error);
-    if (error.error != QCborError::NoError)
+    QCborValue value = QCborValue::fromCbor(bytes, &error);
+    // fromCbor stops after the first item, so bytes left over are damage too.
+    if (error.error != QCborError::NoError || error.offset != bytes.size())
         return QCborValue(); // a damaged file reads as empty
     return value;
 }

@@ -1,0 +1,267 @@
+#include "Preferences.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int updatesPerWriter = 300;
+constexpr qsizetype bigValueSize = 4 * 1024 * 1024;
+
+// Child mode "update DIR TAG": adds TAG-0 … TAG-n to the map under "shared", one update each.
+int runUpdater(const QString &directory, const QString &tag)
+{
+    Preferences preferences(directory);
+    for (int i = 0; i < updatesPerWriter; ++i) {
+        const bool written = preferences.update(u"shared"_s, [&](const QCborValue &stored) {
+            QCborMap map = stored.toMap();
+            map.insert(tag + u'-' + QString::number(i), i);
+            return QCborValue(map);
+        });
+        if (!written)
+            return 1;
+    }
+    return 0;
+}
+
+// Child mode "rewrite DIR": writes big values of one repeated byte until it is killed.
+int runRewriter(const QString &directory)
+{
+    Preferences preferences(directory);
+    for (int i = 0;; ++i) {
+        if (!preferences.set(u"big"_s, QByteArray(bigValueSize, char('a' + i % 26))))
+            return 1;
+    }
+}
+
+QProcess *startChild(QObject *parent, const QStringList &arguments)
+{
+    auto *child = new QProcess(parent);
+    child->setProcessChannelMode(QProcess::ForwardedChannels);
+    child->start(QCoreApplication::applicationFilePath(), arguments);
+    return child;
+}
+
+} // namespace
+
+class TestPreferences : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void readsOnlyTheStoredKind_data();
+    void readsOnlyTheStoredKind();
+    void damagedFileReadsEmptyUntilNextWrite();
+    void writesReplaceWholeValue();
+    void removes();
+    void valuesSurviveRestart();
+    void seesChangesOfAnotherInstance();
+    void concurrentUpdatesLoseNothing();
+    void killedWriterLeavesWholeValue();
+
+private:
+    std::optional<QTemporaryDir> m_folder;
+    QString directory() const { return m_folder->path(); }
+};
+
+void TestPreferences::init()
+{
+    m_folder.emplace();
+    QVERIFY(m_folder->isValid());
+}
+
+void TestPreferences::readsOnlyTheStoredKind_data()
+{
+    QTest::addColumn<QCborValue>("stored");
+    QTest::addColumn<bool>("isData");
+    QTest::addColumn<bool>("isMap");
+    QTest::addColumn<bool>("isText");
+
+    QTest::newRow("bytes") << QCborValue(QByteArray("\x00\xff", 2)) << true << false << false;
+    QTest::newRow("empty bytes") << QCborValue(QByteArray()) << true << false << false;
+    QTest::newRow("map") << QCborValue(QCborMap{{u"k"_s, 1}}) << false << true << false;
+    QTest::newRow("text") << QCborValue(u"planets"_s) << false << false << true;
+    QTest::newRow("Boolean") << QCborValue(true) << false << false << false;
+    QTest::newRow("integer") << QCborValue(5) << false << false << false;
+    QTest::newRow("array") << QCborValue(QCborArray{1, 2}) << false << false << false;
+}
+
+void TestPreferences::readsOnlyTheStoredKind()
+{
+    QFETCH(QCborValue, stored);
+    QFETCH(bool, isData);
+    QFETCH(bool, isMap);
+    QFETCH(bool, isText);
+
+    Preferences preferences(directory());
+    QVERIFY(preferences.set(u"key"_s, stored));
+    QCOMPARE(preferences.data(u"key"_s).has_value(), isData);
+    QCOMPARE(preferences.map(u"key"_s).has_value(), isMap);
+    QCOMPARE(preferences.text(u"key"_s).has_value(), isText);
+    QCOMPARE(preferences.value(u"key"_s), stored);
+    if (isData)
+        QCOMPARE(*preferences.data(u"key"_s), stored.toByteArray());
+
+    QVERIFY(!preferences.data(u"missing"_s));
+    QVERIFY(!preferences.map(u"missing"_s));
+    QVERIFY(!preferences.text(u"missing"_s));
+    QVERIFY(preferences.value(u"missing"_s).isUndefined());
+}
+
+void TestPreferences::damagedFileReadsEmptyUntilNextWrite()
+{
+    Preferences preferences(directory());
+    QVERIFY(preferences.set(u"leitner"_s, QCborMap{{u"d|f"_s, 3}}));
+    const QStringList files = QDir(directory()).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+
+    for (const QByteArray &damage :
+         {QByteArray(), QByteArray("\xa1\x63"), QByteArray("not cbor at all \xff")}) {
+        QFile file(directory() + u'/' + files.first());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damage);
+        file.close();
+
+        QVERIFY(!preferences.map(u"leitner"_s));
+        QVERIFY(Preferences(directory()).value(u"leitner"_s).isUndefined());
+        QVERIFY(preferences.update(u"leitner"_s, [](const QCborValue &stored) {
+            QCborMap map = stored.toMap();
+            map.insert(u"new"_s, 1);
+            return QCborValue(map);
+        }));
+        QCOMPARE(Preferences(directory()).map(u"leitner"_s), QCborMap({{u"new"_s, 1}}));
+    }
+}
+
+void TestPreferences::writesReplaceWholeValue()
+{
+    Preferences preferences(directory());
+    QVERIFY(preferences.set(u"leitner"_s, QCborMap{{u"a"_s, 1}, {u"b"_s, 2}}));
+    QVERIFY(preferences.set(u"leitner"_s, QCborMap{{u"c"_s, 3}}));
+    QCOMPARE(preferences.map(u"leitner"_s), QCborMap({{u"c"_s, 3}}));
+    QVERIFY(preferences.set(u"leitner"_s, u"now a text"_s));
+    QVERIFY(!preferences.map(u"leitner"_s));
+    QCOMPARE(preferences.text(u"leitner"_s), u"now a text"_s);
+}
+
+void TestPreferences::removes()
+{
+    Preferences preferences(directory());
+    QVERIFY(preferences.set(u"pendingVoiceCard"_s, QCborMap{{u"front"_s, u"Q"_s}}));
+    QVERIFY(preferences.set(u"lastDeck"_s, u"planets"_s));
+    QVERIFY(preferences.remove(u"pendingVoiceCard"_s));
+    QVERIFY(preferences.value(u"pendingVoiceCard"_s).isUndefined());
+    QVERIFY(Preferences(directory()).value(u"pendingVoiceCard"_s).isUndefined());
+    QCOMPARE(preferences.text(u"lastDeck"_s), u"planets"_s);
+    QVERIFY(preferences.remove(u"never stored"_s));
+    QVERIFY(preferences.update(u"lastDeck"_s, [](const QCborValue &) { return QCborValue(); }));
+    QVERIFY(!preferences.text(u"lastDeck"_s));
+}
+
+void TestPreferences::valuesSurviveRestart()
+{
+    const QByteArray document = "{\"decks\":[]}";
+    const QCborMap boxes{{u"planets|Mars"_s, 5}, {u"planets|Q \u00e9"_s, 1}};
+    const QCborMap times{{u"planets|Mars"_s, 1.7e9 + 0.25}};
+    {
+        Preferences preferences(directory());
+        QVERIFY(preferences.set(u"decksCache"_s, document));
+        QVERIFY(preferences.set(u"leitner"_s, boxes));
+        QVERIFY(preferences.set(u"learnedAt"_s, times));
+        QVERIFY(preferences.set(u"lastDeck"_s, u"planets"_s));
+        QVERIFY(preferences.set(u"quizAutoNext"_s, true));
+        QVERIFY(preferences.set(u"key/with ../odd:chars"_s, 7));
+    }
+    const Preferences restarted(directory());
+    QCOMPARE(restarted.data(u"decksCache"_s), document);
+    QCOMPARE(restarted.map(u"leitner"_s), boxes);
+    QVERIFY(restarted.map(u"leitner"_s)->value(u"planets|Mars"_s).isInteger());
+    QCOMPARE(restarted.map(u"learnedAt"_s), times);
+    QVERIFY(restarted.map(u"learnedAt"_s)->value(u"planets|Mars"_s).isDouble());
+    QCOMPARE(restarted.text(u"lastDeck"_s), u"planets"_s);
+    QCOMPARE(restarted.value(u"quizAutoNext"_s), QCborValue(true));
+    QCOMPARE(restarted.value(u"key/with ../odd:chars"_s), QCborValue(7));
+    // Every key stays inside the folder.
+    QVERIFY(QDir(directory()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+void TestPreferences::seesChangesOfAnotherInstance()
+{
+    Preferences reader(directory());
+    Preferences writer(directory());
+    QVERIFY(reader.value(u"box"_s).isUndefined());
+    // Values of one size written in quick succession: a stale cached read would show up here.
+    for (int i = 0; i < 200; ++i) {
+        QVERIFY(writer.set(u"box"_s, QCborMap{{u"k"_s, 10 + i % 10}}));
+        const quint64 before = reader.revision(u"box"_s);
+        QCOMPARE(reader.map(u"box"_s), QCborMap({{u"k"_s, 10 + i % 10}}));
+        QVERIFY(writer.set(u"box"_s, QCborMap{{u"k"_s, 20 + i % 10}}));
+        QVERIFY(writer.set(u"box"_s, QCborMap{{u"k"_s, 30 + i % 10}}));
+        QCOMPARE(reader.map(u"box"_s), QCborMap({{u"k"_s, 30 + i % 10}}));
+        QVERIFY(reader.revision(u"box"_s) != before);
+    }
+    QVERIFY(writer.remove(u"box"_s));
+    QVERIFY(reader.value(u"box"_s).isUndefined());
+}
+
+void TestPreferences::concurrentUpdatesLoseNothing()
+{
+    QProcess *first = startChild(this, {u"update"_s, directory(), u"first"_s});
+    QProcess *second = startChild(this, {u"update"_s, directory(), u"second"_s});
+    for (QProcess *child : {first, second}) {
+        QVERIFY(child->waitForFinished(120'000));
+        QCOMPARE(child->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child->exitCode(), 0);
+    }
+    const QCborMap shared = Preferences(directory()).map(u"shared"_s).value_or(QCborMap());
+    QCOMPARE(shared.size(), 2 * updatesPerWriter);
+    for (int i = 0; i < updatesPerWriter; ++i) {
+        QCOMPARE(shared.value(u"first-"_s + QString::number(i)), QCborValue(i));
+        QCOMPARE(shared.value(u"second-"_s + QString::number(i)), QCborValue(i));
+    }
+}
+
+void TestPreferences::killedWriterLeavesWholeValue()
+{
+    Preferences preferences(directory());
+    for (int round = 0; round < 5; ++round) {
+        QProcess *child = startChild(this, {u"rewrite"_s, directory()});
+        QVERIFY(child->waitForStarted());
+        // Let it get through some writes so the kill lands in the middle of one.
+        const auto firstValue = preferences.data(u"big"_s);
+        QTRY_VERIFY(preferences.data(u"big"_s).has_value() && preferences.data(u"big"_s) != firstValue);
+        child->kill();
+        QVERIFY(child->waitForFinished());
+        QCOMPARE(child->exitStatus(), QProcess::CrashExit);
+
+        const std::optional<QByteArray> value = Preferences(directory()).data(u"big"_s);
+        QVERIFY(value);
+        QCOMPARE(value->size(), bigValueSize);
+        QCOMPARE(value->count(value->front()), bigValueSize);
+        // The dead writer's lock does not block the next write.
+        QVERIFY(preferences.set(u"big"_s, QByteArray("small")));
+        QCOMPARE(preferences.data(u"big"_s), QByteArray("small"));
+        delete child;
+    }
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "update") == 0)
+        return runUpdater(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 3 && qstrcmp(argv[1], "rewrite") == 0)
+        return runRewriter(QString::fromLocal8Bit(argv[2]));
+    QCoreApplication app(argc, argv);
+    TestPreferences test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_preferences.moc"

@@ -1,0 +1,313 @@
+#include "DeckStore.h"
+#include "Http.h"
+#include "Preferences.h"
+
+#include <QCborMap>
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Stored maps keep their insertion order, which comes from a hash: compare them sorted.
+using Entries = QMap<QString, QCborValue>;
+
+Card card(const QString &front)
+{
+    return Card{front, u"answer"_s, {}, {}, {}, {}, {}, {}};
+}
+
+const Deck planets{u"planets"_s, u"Planets"_s, {card(u"Mars"_s), card(u"Venus"_s), card(u"Earth"_s)}};
+
+// Child mode "boxes DIR KEY BOX...": writes "leitner" once per BOX, each a map of KEY alone.
+int runBoxWriter(const QString &directory, const QString &key, const QStringList &boxes)
+{
+    Preferences preferences(directory);
+    for (const QString &box : boxes) {
+        if (!preferences.set(u"leitner"_s, QCborMap{{key, box.toLongLong()}}))
+            return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestStudyProgress : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void firstRightAnswerMovesToBoxTwo();
+    void grades_data();
+    void grades();
+    void cardsWithOneFrontShareTheirEntry();
+    void damagedMapReadsEmptyAndIsReplaced_data();
+    void damagedMapReadsEmptyAndIsReplaced();
+    void countsMastered_data();
+    void countsMastered();
+    void snapshotReplacesBoxesAndKeepsNewerTimes();
+    void remoteGradeStoresBoxAsGiven();
+    void hooksDoNothingOnceStoreIsGone();
+    void seesBoxesWrittenByAnotherProcess();
+
+private:
+    void storeBoxes(const QCborMap &boxes) { QVERIFY(m_preferences->set(u"leitner"_s, boxes)); }
+    Entries stored(const QString &key) const
+    {
+        Entries entries;
+        for (const auto &[name, value] : m_preferences->map(key).value_or(QCborMap()))
+            entries.insert(name.toString(), value);
+        return entries;
+    }
+
+    std::optional<QTemporaryDir> m_folder;
+    std::optional<Preferences> m_preferences;
+    QNetworkAccessManager m_network;
+    Http m_http{m_network};
+    double m_now = 1'700'000'000.5;
+    std::unique_ptr<DeckStore> m_store;
+};
+
+void TestStudyProgress::init()
+{
+    m_folder.emplace();
+    m_preferences.emplace(m_folder->path());
+    m_now = 1'700'000'000.5;
+    // Nothing here loads: the address is never asked.
+    m_store = std::make_unique<DeckStore>(*m_preferences, m_http, QUrl(u"http://127.0.0.1:9/decks.json"_s),
+                                          [this] { return m_now; });
+}
+
+void TestStudyProgress::cleanup()
+{
+    m_store.reset();
+}
+
+void TestStudyProgress::firstRightAnswerMovesToBoxTwo()
+{
+    QSignalSpy changed(m_store.get(), &DeckStore::progressChanged);
+    QCOMPARE(m_store->box(planets, planets.cards[0]), 1);
+    QVERIFY(m_preferences->value(u"leitner"_s).isUndefined());
+
+    m_store->grade(planets, planets.cards[0], true);
+    QCOMPARE(m_store->box(planets, planets.cards[0]), 2);
+    QCOMPARE(stored(u"leitner"_s), Entries({{u"planets|Mars"_s, 2}}));
+    QCOMPARE(stored(u"learnedAt"_s), Entries({{u"planets|Mars"_s, 1'700'000'000.5}}));
+    QCOMPARE(m_preferences->text(u"lastDeck"_s), u"planets"_s);
+    QCOMPARE(changed.size(), 1);
+
+    const Deck other{u"moons"_s, u"Moons"_s, {card(u"Mars"_s)}};
+    m_store->grade(other, other.cards[0], false);
+    QCOMPARE(m_preferences->text(u"lastDeck"_s), u"moons"_s);
+    QCOMPARE(m_store->box(planets, planets.cards[0]), 2);
+    QCOMPARE(changed.size(), 2);
+}
+
+void TestStudyProgress::grades_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<bool>("got");
+    QTest::addColumn<int>("expectedBox");
+    QTest::addColumn<bool>("timeUpdated");
+
+    QTest::newRow("right in 1") << 1 << true << 2 << true;
+    QTest::newRow("right in 4") << 4 << true << 5 << true;
+    QTest::newRow("right in 5 stays 5") << 5 << true << 5 << true;
+    QTest::newRow("wrong in 4 back to 1") << 4 << false << 1 << false;
+    QTest::newRow("wrong in 1 stays 1") << 1 << false << 1 << false;
+    QTest::newRow("right above 5 caps at 5") << 9 << true << 5 << true;
+}
+
+void TestStudyProgress::grades()
+{
+    QFETCH(int, box);
+    QFETCH(bool, got);
+    QFETCH(int, expectedBox);
+    QFETCH(bool, timeUpdated);
+
+    const double earlier = 1'600'000'000.25;
+    storeBoxes({{u"planets|Mars"_s, box}, {u"planets|Venus"_s, 3}});
+    QVERIFY(m_preferences->set(u"learnedAt"_s,
+                               QCborMap{{u"planets|Mars"_s, earlier}, {u"planets|Venus"_s, 7.0}}));
+
+    m_store->grade(planets, planets.cards[0], got);
+    QCOMPARE(m_store->box(planets, planets.cards[0]), expectedBox);
+    QCOMPARE(stored(u"leitner"_s), Entries({{u"planets|Mars"_s, expectedBox}, {u"planets|Venus"_s, 3}}));
+    QCOMPARE(stored(u"learnedAt"_s),
+             Entries({{u"planets|Mars"_s, timeUpdated ? m_now : earlier}, {u"planets|Venus"_s, 7.0}}));
+}
+
+void TestStudyProgress::cardsWithOneFrontShareTheirEntry()
+{
+    const Deck twins{
+        u"d"_s, u"D"_s, {card(u"Same"_s), Card{u"Same"_s, u"other back"_s, {}, {}, {}, {}, {}, {}}}};
+    const Deck otherDeck{u"e"_s, u"E"_s, {card(u"Same"_s), card(u"same"_s), card(u"Same "_s)}};
+
+    m_store->grade(twins, twins.cards[0], true);
+    m_store->grade(twins, twins.cards[1], true);
+    QCOMPARE(m_store->box(twins, twins.cards[0]), 3);
+    QCOMPARE(m_store->box(twins, twins.cards[1]), 3);
+    // The key is exact text, per deck.
+    for (const Card &c : otherDeck.cards)
+        QCOMPARE(m_store->box(otherDeck, c), 1);
+    QCOMPARE(stored(u"leitner"_s), Entries({{u"d|Same"_s, 3}}));
+}
+
+void TestStudyProgress::damagedMapReadsEmptyAndIsReplaced_data()
+{
+    QTest::addColumn<QCborValue>("leitner");
+    QTest::addColumn<QCborValue>("learnedAt");
+
+    QTest::newRow("one text value") << QCborValue(
+                                           QCborMap{{u"planets|Mars"_s, 5}, {u"planets|Venus"_s, u"5"_s}})
+                                    << QCborValue(QCborMap{{u"planets|Mars"_s, u"yesterday"_s}});
+    QTest::newRow("a fraction in leitner")
+        << QCborValue(QCborMap{{u"planets|Mars"_s, 5}, {u"planets|Venus"_s, 2.5}}) << QCborValue(true);
+    QTest::newRow("a number key") << QCborValue(QCborMap{{u"planets|Mars"_s, 5}, {7, 5}})
+                                  << QCborValue(QCborMap{{7, 1.0}});
+    QTest::newRow("not maps") << QCborValue(QCborArray{5, 5}) << QCborValue(u"1700000000"_s);
+}
+
+void TestStudyProgress::damagedMapReadsEmptyAndIsReplaced()
+{
+    QFETCH(QCborValue, leitner);
+    QFETCH(QCborValue, learnedAt);
+    QVERIFY(m_preferences->set(u"leitner"_s, leitner));
+    QVERIFY(m_preferences->set(u"learnedAt"_s, learnedAt));
+
+    for (const Card &c : planets.cards)
+        QCOMPARE(m_store->box(planets, c), 1);
+    QCOMPARE(m_store->masteredCount(planets), 0);
+
+    m_store->grade(planets, planets.cards[2], true);
+    QCOMPARE(stored(u"leitner"_s), Entries({{u"planets|Earth"_s, 2}}));
+    QCOMPARE(stored(u"learnedAt"_s), Entries({{u"planets|Earth"_s, m_now}}));
+}
+
+void TestStudyProgress::countsMastered_data()
+{
+    QTest::addColumn<QCborMap>("leitner");
+    QTest::addColumn<int>("mastered");
+
+    QTest::newRow("never graded") << QCborMap() << 0;
+    QTest::newRow("5, 5 and 4") << QCborMap{{u"planets|Mars"_s, 5},
+                                            {u"planets|Venus"_s, 5},
+                                            {u"planets|Earth"_s, 4}}
+                                << 2;
+    QTest::newRow("whole numbers stored as reals")
+        << QCborMap{{u"planets|Mars"_s, 5.0}, {u"planets|Venus"_s, 4.0}} << 1;
+    QTest::newRow("other decks' entries")
+        << QCborMap{{u"moons|Mars"_s, 5}, {u"planets|mars"_s, 5}, {u"planets|Earth"_s, 9}} << 1;
+}
+
+void TestStudyProgress::countsMastered()
+{
+    QFETCH(QCborMap, leitner);
+    QFETCH(int, mastered);
+    storeBoxes(leitner);
+    QCOMPARE(m_store->masteredCount(planets), mastered);
+
+    // Cards sharing an entry count once each.
+    const Deck twice{u"planets"_s, u"P"_s, {card(u"Mars"_s), card(u"Mars"_s)}};
+    QCOMPARE(m_store->masteredCount(twice), leitner.value(u"planets|Mars"_s).toDouble() > 4 ? 2 : 0);
+}
+
+void TestStudyProgress::snapshotReplacesBoxesAndKeepsNewerTimes()
+{
+    storeBoxes({{u"planets|Mars"_s, 5}, {u"planets|Venus"_s, 2}});
+    QVERIFY(m_preferences->set(u"learnedAt"_s,
+                               QCborMap{{u"planets|Mars"_s, 200.0}, {u"planets|Venus"_s, 100.0}}));
+    QVERIFY(m_preferences->set(u"lastDeck"_s, u"kept"_s));
+    QCOMPARE(m_store->masteredCount(planets), 1);
+    QSignalSpy changed(m_store.get(), &DeckStore::progressChanged);
+
+    m_store->sync().onSnapshot(
+        {{u"planets|Earth"_s, 5}, {u"planets|Venus"_s, 4}},
+        {{u"planets|Mars"_s, 150.0}, {u"planets|Venus"_s, 300.0}, {u"planets|Earth"_s, 50.0}});
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(stored(u"leitner"_s), Entries({{u"planets|Earth"_s, 5}, {u"planets|Venus"_s, 4}}));
+    QCOMPARE(m_store->box(planets, planets.cards[0]), 1);
+    QCOMPARE(m_store->masteredCount(planets), 1);
+    QCOMPARE(stored(u"learnedAt"_s),
+             Entries({{u"planets|Mars"_s, 200.0}, {u"planets|Venus"_s, 300.0}, {u"planets|Earth"_s, 50.0}}));
+    QCOMPARE(m_preferences->text(u"lastDeck"_s), u"kept"_s);
+
+    m_store->sync().onSnapshot({}, {});
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(m_preferences->map(u"leitner"_s), QCborMap());
+    QCOMPARE(m_store->masteredCount(planets), 0);
+    QCOMPARE(stored(u"learnedAt"_s).size(), 3);
+}
+
+void TestStudyProgress::remoteGradeStoresBoxAsGiven()
+{
+    QVERIFY(m_preferences->set(u"learnedAt"_s, QCborMap{{u"planets|Mars"_s, 500.0}}));
+    QSignalSpy changed(m_store.get(), &DeckStore::progressChanged);
+
+    m_store->sync().onGrade(u"planets|Mars"_s, 9, std::nullopt);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(m_store->box(planets, planets.cards[0]), 9);
+    QCOMPARE(m_store->masteredCount(planets), 1);
+    QCOMPARE(stored(u"learnedAt"_s), Entries({{u"planets|Mars"_s, 500.0}}));
+
+    m_store->sync().onGrade(u"planets|Mars"_s, 0, 400.0);
+    m_store->sync().onGrade(u"planets|Venus"_s, 3, 600.5);
+    QCOMPARE(changed.size(), 3);
+    QCOMPARE(stored(u"leitner"_s), Entries({{u"planets|Mars"_s, 0}, {u"planets|Venus"_s, 3}}));
+    QCOMPARE(stored(u"learnedAt"_s), Entries({{u"planets|Mars"_s, 500.0}, {u"planets|Venus"_s, 600.5}}));
+    QVERIFY(!m_preferences->text(u"lastDeck"_s));
+}
+
+void TestStudyProgress::hooksDoNothingOnceStoreIsGone()
+{
+    const LeitnerSync sync = m_store->sync();
+    QVERIFY(sync.onGrade && sync.onSnapshot);
+    m_store.reset();
+    sync.onGrade(u"planets|Mars"_s, 5, 10.0);
+    sync.onSnapshot({{u"planets|Venus"_s, 5}}, {{u"planets|Venus"_s, 10.0}});
+    QVERIFY(m_preferences->value(u"leitner"_s).isUndefined());
+    QVERIFY(m_preferences->value(u"learnedAt"_s).isUndefined());
+}
+
+void TestStudyProgress::seesBoxesWrittenByAnotherProcess()
+{
+    // The store keeps the decoded map while the stored value is unchanged; another process's
+    // writes, even of the same size in quick succession, must still reach box() and masteredCount().
+    for (int round = 0; round < 20; ++round) {
+        m_store->grade(planets, planets.cards[0], false);
+        QCOMPARE(m_store->box(planets, planets.cards[0]), 1);
+        QCOMPARE(m_store->masteredCount(planets), 0);
+
+        QProcess writer;
+        writer.setProcessChannelMode(QProcess::ForwardedChannels);
+        writer.start(QCoreApplication::applicationFilePath(),
+                     {u"boxes"_s, m_folder->path(), u"planets|Mars"_s, u"3"_s, u"5"_s});
+        QVERIFY(writer.waitForFinished());
+        QCOMPARE(writer.exitCode(), 0);
+        QCOMPARE(m_store->box(planets, planets.cards[0]), 5);
+        QCOMPARE(m_store->masteredCount(planets), 1);
+    }
+}
+
+int main(int argc, char **argv)
+{
+    if (argc >= 4 && qstrcmp(argv[1], "boxes") == 0) {
+        QStringList boxes;
+        for (int i = 4; i < argc; ++i)
+            boxes.append(QString::fromLocal8Bit(argv[i]));
+        return runBoxWriter(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), boxes);
+    }
+    QCoreApplication app(argc, argv);
+    TestStudyProgress test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_studyprogress.moc"
