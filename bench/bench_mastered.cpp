@@ -1,0 +1,109 @@
+// The mastered counts of every tile of the 20,000-card document (200 decks), as the home grid
+// asks for them: the goal is under 10 ms for all tiles together.
+
+#include "BenchData.h"
+#include "DeckDocument.h"
+#include "DeckStore.h"
+#include "Http.h"
+#include "Preferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int cards = 20'000;
+
+// A copy of the generated boxes, so grading leaves the generated data alone.
+struct Progress
+{
+    QTemporaryDir folder;
+    DeckFile document = DeckDocument::read(BenchData::document(cards)).value();
+    QNetworkAccessManager network;
+    Http http{network};
+
+    Progress()
+    {
+        const QDir source(BenchData::preferencesPath(BenchData::folder(), cards));
+        for (const QString &name : source.entryList(QDir::Files))
+            QFile::copy(source.filePath(name), folder.filePath(name));
+    }
+
+    std::unique_ptr<DeckStore> store(Preferences &preferences)
+    {
+        return std::make_unique<DeckStore>(preferences, http, QUrl());
+    }
+
+    int allTiles(const DeckStore &store) const
+    {
+        int mastered = 0;
+        for (const Deck &deck : document.decks)
+            mastered += store.masteredCount(deck);
+        return mastered;
+    }
+};
+
+void report(benchmark::State &state, const Progress &progress, int mastered)
+{
+    state.counters["tiles"] = double(progress.document.decks.size());
+    state.counters["mastered"] = mastered;
+}
+
+// A new process: the first tile reads and decodes the stored map.
+void coldStore(benchmark::State &state)
+{
+    Progress progress;
+    int mastered = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto preferences = std::make_unique<Preferences>(progress.folder.path());
+        auto store = progress.store(*preferences);
+        state.ResumeTiming();
+        mastered = progress.allTiles(*store);
+        benchmark::DoNotOptimize(mastered);
+    }
+    report(state, progress, mastered);
+}
+
+// The grid drawn again with nothing changed.
+void unchangedBoxes(benchmark::State &state)
+{
+    Progress progress;
+    Preferences preferences(progress.folder.path());
+    auto store = progress.store(preferences);
+    int mastered = progress.allTiles(*store);
+    for (auto _ : state) {
+        mastered = progress.allTiles(*store);
+        benchmark::DoNotOptimize(mastered);
+    }
+    report(state, progress, mastered);
+}
+
+// Back on the home screen after a grade: the changed map is decoded once more.
+void afterGrade(benchmark::State &state)
+{
+    Progress progress;
+    Preferences preferences(progress.folder.path());
+    auto store = progress.store(preferences);
+    const Deck &deck = progress.document.decks.first();
+    int mastered = 0;
+    bool got = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store->grade(deck, deck.cards.first(), got = !got);
+        state.ResumeTiming();
+        mastered = progress.allTiles(*store);
+        benchmark::DoNotOptimize(mastered);
+    }
+    report(state, progress, mastered);
+}
+
+BENCHMARK(coldStore)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(unchangedBoxes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(afterGrade)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
