@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Error.h"
+
+#include <QByteArray>
+#include <QCache>
+#include <QCoro/QCoroTask>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QObject>
+#include <QUrl>
+#include <stop_token>
+
+// The image client: its own HTTP client, apart from the shared one, with a memory and a disk
+// cache of response bodies. A cached response is used whenever one exists, whatever its age or
+// the server's cache headers; the network is asked only for addresses never fetched.
+class ImageLoader : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr qint64 memoryCapacity = 50'000'000;
+    static constexpr qint64 diskCapacity = 300'000'000;
+
+    // `cacheFolder` keeps the disk cache between runs.
+    explicit ImageLoader(const QString &cacheFolder, QObject *parent = nullptr);
+
+    // The one image client of the process, caching in the user's cache folder.
+    static ImageLoader &shared();
+    static QByteArray userAgent();
+
+    // The body of `url`; fails on a transport error, a status outside 200–299 or a stop request.
+    // A reply that is not HTTP (a local file) is returned without a status check.
+    QCoro::Task<Result<QByteArray>> data(QUrl url, std::stop_token stop = {});
+
+    qint64 memoryCacheSize() const { return m_memory.totalCost(); }
+
+private:
+    std::optional<QByteArray> cached(const QUrl &url);
+    void store(const QUrl &url, const QByteArray &body);
+
+    QNetworkAccessManager m_network;
+    QNetworkDiskCache m_disk;
+    QCache<QUrl, QByteArray> m_memory;
+};

@@ -1,0 +1,29 @@
+#include "ImageServices.h"
+
+namespace {
+
+QString setting(const char *variable, const char *builtIn)
+{
+    return qEnvironmentVariable(variable, QString::fromUtf8(builtIn));
+}
+
+} // namespace
+
+ImageServices ImageServices::configured()
+{
+    return {
+        setting("QUILLET_GOOGLE_DOMAIN", QUILLET_DEFAULT_GOOGLE_DOMAIN),
+        setting("QUILLET_WIKIPEDIA_DOMAIN", QUILLET_DEFAULT_WIKIPEDIA_DOMAIN),
+        setting("QUILLET_WIKIMEDIA_DOMAIN", QUILLET_DEFAULT_WIKIMEDIA_DOMAIN),
+        setting("QUILLET_COMMONS_FILE_PATH_BASE", QUILLET_DEFAULT_COMMONS_FILE_PATH_BASE),
+        setting("QUILLET_WIKIMEDIA_UPLOAD_HOST", QUILLET_DEFAULT_WIKIMEDIA_UPLOAD_HOST),
+        setting("QUILLET_DROPBOX_DOMAIN", QUILLET_DEFAULT_DROPBOX_DOMAIN),
+        setting("QUILLET_DRIVE_HOST", QUILLET_DEFAULT_DRIVE_HOST),
+        setting("QUILLET_DRIVE_VIEW_BASE", QUILLET_DEFAULT_DRIVE_VIEW_BASE),
+        setting("QUILLET_IMGUR_HOST", QUILLET_DEFAULT_IMGUR_HOST),
+        setting("QUILLET_IMGUR_IMAGE_BASE", QUILLET_DEFAULT_IMGUR_IMAGE_BASE),
+        setting("QUILLET_GIPHY_DOMAIN", QUILLET_DEFAULT_GIPHY_DOMAIN),
+        setting("QUILLET_GIPHY_MEDIA_BASE", QUILLET_DEFAULT_GIPHY_MEDIA_BASE),
+        setting("QUILLET_IMAGE_PROXY_BASE", QUILLET_DEFAULT_IMAGE_PROXY_BASE),
+    };
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ImageServices.h"
+
+#include <QSet>
+#include <QString>
+#include <optional>
+
+// Turns a picture address as users copy it (a search-result page, a wiki file page, a sharing
+// link, an image-hosting or GIF page) into one that answers with the image bytes. Pure: no
+// network access.
+namespace ImageURL {
+
+// Query parameters removed as tracking, besides every name beginning with "utm_".
+inline const QSet<QString> trackingParams = {
+    QStringLiteral("fbclid"), QStringLiteral("gclid"),  QStringLiteral("igshid"),
+    QStringLiteral("mc_cid"), QStringLiteral("mc_eid"),
+};
+
+// Absent for empty or blank text; text that is not an address comes back trimmed (and with
+// "https://" in front when it had no scheme separator), never rejected.
+std::optional<QString> normalize(const QString &text, const ImageServices &services);
+std::optional<QString> normalize(const QString &text);
+
+} // namespace ImageURL

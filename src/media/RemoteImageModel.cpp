@@ -1,0 +1,86 @@
+#include "RemoteImageModel.h"
+
+#include "ImageLoader.h"
+#include "ImageURL.h"
+
+#include <QPointer>
+#include <QUrl>
+
+RemoteImageModel::RemoteImageModel(QObject *parent) : RemoteImageModel(ImageLoader::shared(), parent) {}
+
+RemoteImageModel::RemoteImageModel(ImageLoader &loader, QObject *parent) : QObject(parent), m_loader(&loader)
+{}
+
+RemoteImageModel::~RemoteImageModel()
+{
+    m_run.request_stop();
+}
+
+void RemoteImageModel::setSource(const QString &source)
+{
+    if (source == m_source)
+        return;
+    m_source = source;
+    Q_EMIT sourceChanged();
+    if (m_shown)
+        restart();
+}
+
+void RemoteImageModel::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    Q_EMIT shownChanged();
+    if (shown)
+        restart();
+    else
+        m_run.request_stop();
+}
+
+void RemoteImageModel::classBegin()
+{
+    m_complete = false;
+}
+
+void RemoteImageModel::componentComplete()
+{
+    m_complete = true;
+    if (m_shown)
+        restart();
+}
+
+void RemoteImageModel::restart()
+{
+    if (!m_complete)
+        return;
+    m_run.request_stop();
+    m_run = std::stop_source();
+    m_image.reset();
+    m_failed = false;
+    Q_EMIT stateChanged();
+    run(m_run.get_token());
+}
+
+QCoro::Task<> RemoteImageModel::run(std::stop_token stop)
+{
+    const std::optional<QString> address = ImageURL::normalize(m_source);
+    const QUrl url = address ? QUrl(*address) : QUrl();
+    if (!url.isValid() || url.isRelative()) {
+        finish(nullptr);
+        co_return;
+    }
+
+    QPointer<RemoteImageModel> self(this);
+    const Result<QByteArray> bytes = co_await m_loader->data(url, stop);
+    if (!self || stop.stop_requested())
+        co_return;
+    finish(bytes ? DecodedImage::decode(bytes.value()) : nullptr);
+}
+
+void RemoteImageModel::finish(std::unique_ptr<DecodedImage> image)
+{
+    m_image = std::move(image);
+    m_failed = !m_image;
+    Q_EMIT stateChanged();
+}

@@ -1,0 +1,191 @@
+#include "ImageLoader.h"
+#include "RepositoryServer.h"
+
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(QStringLiteral(QUILLET_MEDIA_FIXTURES) + u'/' + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An address on 127.0.0.1 where nothing listens.
+QUrl closedPortUrl()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return {};
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QUrl(u"http://127.0.0.1:%1/media/picture.png"_s.arg(port));
+}
+
+// QCoro::waitFor needs a default-constructible result.
+Result<QByteArray> fetch(ImageLoader &loader, const QUrl &url)
+{
+    std::optional<Result<QByteArray>> result;
+    const auto run = [&]() -> QCoro::Task<> { result = co_await loader.data(url); };
+    QCoro::waitFor(run());
+    return *std::move(result);
+}
+
+} // namespace
+
+class TestImageLoader : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void answersFromItsCacheWhateverTheHeaders_data();
+    void answersFromItsCacheWhateverTheHeaders();
+    void sendsItsUserAgent();
+    void failures_data();
+    void failures();
+    void aFailureIsNotCached();
+    void localFileNeedsNoStatus();
+    void stopCancelsTheRequest();
+
+private:
+    QUrl media(const QString &nameAndQuery) const
+    {
+        return QUrl(m_server->baseUrl().toString() + u"/media/"_s + nameAndQuery);
+    }
+
+    std::unique_ptr<RepositoryServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_cache;
+};
+
+void TestImageLoader::init()
+{
+    m_cache = std::make_unique<QTemporaryDir>();
+    m_server = std::make_unique<RepositoryServer>(u"vantrel"_s, m_cache->path());
+    m_server->setMediaFolder(QStringLiteral(QUILLET_MEDIA_FIXTURES));
+    QVERIFY(m_server->listen().ok());
+}
+
+void TestImageLoader::answersFromItsCacheWhateverTheHeaders_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::newRow("no caching headers") << QString();
+    QTest::newRow("no-store") << u"?cache=no-store"_s;
+    QTest::newRow("max-age=0") << u"?cache=max-age=0"_s;
+    QTest::newRow("max-age=3600") << u"?cache=max-age=3600"_s;
+}
+
+// The second showing never reaches the network: not from the same client (memory), and not
+// after a restart (a new client over the same cache folder, so the disk).
+void TestImageLoader::answersFromItsCacheWhateverTheHeaders()
+{
+    QFETCH(QString, query);
+    const QUrl url = media(u"photo.jpg"_s + query);
+    const QString cacheFolder = m_cache->filePath(u"images"_s);
+    {
+        ImageLoader loader(cacheFolder);
+        const Result<QByteArray> first = fetch(loader, url);
+        QVERIFY(first.ok());
+        QCOMPARE(first.value(), fixture(u"photo.jpg"_s));
+        const Result<QByteArray> second = fetch(loader, url);
+        QVERIFY(second.ok());
+        QCOMPARE(second.value(), first.value());
+        QCOMPARE(m_server->requestCount(u"/media/photo.jpg"_s), 1);
+    }
+    ImageLoader restarted(cacheFolder);
+    const Result<QByteArray> afterRestart = fetch(restarted, url);
+    QVERIFY(afterRestart.ok());
+    QCOMPARE(afterRestart.value(), fixture(u"photo.jpg"_s));
+    QCOMPARE(m_server->requestCount(u"/media/photo.jpg"_s), 1);
+}
+
+void TestImageLoader::sendsItsUserAgent()
+{
+    QHttpServer server;
+    QByteArray userAgent;
+    server.route(u"/picture.png"_s, [&userAgent](const QHttpServerRequest &request) {
+        userAgent = request.value("User-Agent");
+        return QHttpServerResponse("image/png", fixture(u"picture.png"_s));
+    });
+    const quint16 port = server.listen(QHostAddress::LocalHost);
+    QVERIFY(port != 0);
+
+    ImageLoader loader(m_cache->filePath(u"images"_s));
+    QVERIFY(fetch(loader, QUrl(u"http://127.0.0.1:%1/picture.png"_s.arg(port))).ok());
+    QCOMPARE(userAgent, "Quillet/1.3 (iOS; https://github.com/vantrel/quillet)");
+}
+
+void TestImageLoader::failures_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<RepositoryServer::Failure>("failure");
+    QTest::newRow("404 with an HTML page") << u"media:missing.png"_s << RepositoryServer::Failure::None;
+    QTest::newRow("400 refusal") << u"media:photo.jpg?cache=bogus"_s << RepositoryServer::Failure::None;
+    QTest::newRow("connection closed") << u"media:photo.jpg"_s << RepositoryServer::Failure::CloseConnection;
+    QTest::newRow("connection refused") << closedPortUrl().toString() << RepositoryServer::Failure::None;
+    QTest::newRow("missing local file")
+        << u"file:///nonexistent/picture.png"_s << RepositoryServer::Failure::None;
+}
+
+void TestImageLoader::failures()
+{
+    QFETCH(QString, address);
+    QFETCH(RepositoryServer::Failure, failure);
+    m_server->setFailure(failure);
+    const QUrl url = address.startsWith(u"media:"_s) ? media(address.mid(6)) : QUrl(address);
+
+    ImageLoader loader(m_cache->filePath(u"images"_s));
+    const Result<QByteArray> result = fetch(loader, url);
+    QVERIFY(!result.ok());
+    QVERIFY(!result.error().description().isEmpty());
+}
+
+// A refusal is not a response worth keeping: once the picture is there, it loads.
+void TestImageLoader::aFailureIsNotCached()
+{
+    ImageLoader loader(m_cache->filePath(u"images"_s));
+    m_server->setFailure(RepositoryServer::Failure::NotFound);
+    QVERIFY(!fetch(loader, media(u"picture.png"_s)).ok());
+    m_server->setFailure(RepositoryServer::Failure::None);
+    const Result<QByteArray> result = fetch(loader, media(u"picture.png"_s));
+    QVERIFY(result.ok());
+    QCOMPARE(result.value(), fixture(u"picture.png"_s));
+    QCOMPARE(m_server->requestCount(u"/media/picture.png"_s), 2);
+}
+
+void TestImageLoader::localFileNeedsNoStatus()
+{
+    ImageLoader loader(m_cache->filePath(u"images"_s));
+    const QUrl file = QUrl::fromLocalFile(QStringLiteral(QUILLET_MEDIA_FIXTURES "/picture.png"));
+    const Result<QByteArray> result = fetch(loader, file);
+    QVERIFY(result.ok());
+    QCOMPARE(result.value(), fixture(u"picture.png"_s));
+}
+
+void TestImageLoader::stopCancelsTheRequest()
+{
+    m_server->setFailure(RepositoryServer::Failure::Slow, std::chrono::seconds(30));
+    ImageLoader loader(m_cache->filePath(u"images"_s));
+    std::stop_source stop;
+    std::optional<Result<QByteArray>> result;
+    auto run = [&]() -> QCoro::Task<> {
+        result = co_await loader.data(media(u"picture.png"_s), stop.get_token());
+    };
+    run();
+    QTRY_COMPARE(m_server->requestCount(u"/media/picture.png"_s), 1);
+    stop.request_stop();
+    QTRY_VERIFY(result.has_value());
+    QVERIFY(!result->ok());
+}
+
+QTEST_GUILESS_MAIN(TestImageLoader)
+#include "tst_imageloader.moc"
