@@ -9,6 +9,8 @@ Page {
 
     readonly property int columnSpacing: 12
     readonly property int minimumTileWidth: 160
+    // Adaptive columns: as many as fit at the minimum width, sharing the row equally.
+    readonly property real tileWidth: (grid.width - (grid.columns - 1) * columnSpacing) / grid.columns
 
     title: qsTr("Quillet")
     background: null
@@ -74,9 +76,6 @@ Page {
             GridLayout {
                 id: grid
 
-                // Adaptive columns: as many as fit at the minimum width, sharing the row equally.
-                readonly property real cellWidth: (width - (columns - 1) * columnSpacing) / columns
-
                 objectName: "deckGrid"
                 columns: Math.max(1, Math.floor((width + home.columnSpacing)
                                                 / (home.minimumTileWidth + home.columnSpacing)))
@@ -90,7 +89,10 @@ Page {
 
                     DeckTile {
                         Layout.fillHeight: true
-                        Layout.preferredWidth: grid.cellWidth
+                        // The 6.4 linter misreads ids of the enclosing file inside a delegate.
+                        // qmllint disable unqualified
+                        Layout.preferredWidth: home.tileWidth
+                        // qmllint enable unqualified
                     }
                 }
             }

@@ -10,7 +10,7 @@ ApplicationWindow {
     minimumWidth: 420
     minimumHeight: 640
     visible: true
-    title: stack.currentItem ? stack.currentItem.title : ""
+    title: qsTr("Quillet")
     color: Theme.windowBackground
 
     StackView {
