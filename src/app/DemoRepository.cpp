@@ -2,6 +2,10 @@
 
 #include "AppConfig.h"
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -23,6 +27,8 @@ DemoRepository::~DemoRepository()
 QUrl DemoRepository::start()
 {
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The server ends with the app however the app ends, even when it is killed.
+    m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_server.start(QString::fromUtf8(QUILLET_DEVSERVER_PATH), {u"--port"_s, u"0"_s, u"--sample"_s});
     if (!m_server.waitForStarted(startMilliseconds))
         return {};

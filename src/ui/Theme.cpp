@@ -116,3 +116,8 @@ QColor Theme::windowBackground() const
 {
     return current().color(QPalette::Window);
 }
+
+QColor Theme::role(QPalette::ColorRole role)
+{
+    return current().color(role);
+}

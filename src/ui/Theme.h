@@ -18,6 +18,25 @@ class Theme : public QObject
     Q_PROPERTY(QColor tileBackground READ tileBackground NOTIFY changed)
     Q_PROPERTY(QColor tileBorder READ tileBorder NOTIFY changed)
     Q_PROPERTY(QColor windowBackground READ windowBackground NOTIFY changed)
+    // The palette roles, for the window: Qt Quick Controls here take the style's palette, not
+    // the application's, so Main.qml hands these to the window.
+    Q_PROPERTY(QColor windowColor READ windowColor NOTIFY changed)
+    Q_PROPERTY(QColor windowTextColor READ windowTextColor NOTIFY changed)
+    Q_PROPERTY(QColor baseColor READ baseColor NOTIFY changed)
+    Q_PROPERTY(QColor alternateBaseColor READ alternateBaseColor NOTIFY changed)
+    Q_PROPERTY(QColor textColor READ textColor NOTIFY changed)
+    Q_PROPERTY(QColor buttonColor READ buttonColor NOTIFY changed)
+    Q_PROPERTY(QColor buttonTextColor READ buttonTextColor NOTIFY changed)
+    Q_PROPERTY(QColor highlightColor READ highlightColor NOTIFY changed)
+    Q_PROPERTY(QColor highlightedTextColor READ highlightedTextColor NOTIFY changed)
+    Q_PROPERTY(QColor placeholderTextColor READ placeholderTextColor NOTIFY changed)
+    Q_PROPERTY(QColor lightColor READ lightColor NOTIFY changed)
+    Q_PROPERTY(QColor midlightColor READ midlightColor NOTIFY changed)
+    Q_PROPERTY(QColor midColor READ midColor NOTIFY changed)
+    Q_PROPERTY(QColor darkColor READ darkColor NOTIFY changed)
+    Q_PROPERTY(QColor shadowColor READ shadowColor NOTIFY changed)
+    Q_PROPERTY(QColor toolTipBaseColor READ toolTipBaseColor NOTIFY changed)
+    Q_PROPERTY(QColor toolTipTextColor READ toolTipTextColor NOTIFY changed)
     Q_PROPERTY(int title2Size MEMBER m_title2Size CONSTANT)
     Q_PROPERTY(int headlineSize MEMBER m_headlineSize CONSTANT)
     Q_PROPERTY(int captionSize MEMBER m_captionSize CONSTANT)
@@ -36,6 +55,23 @@ public:
     QColor tileBackground() const;
     QColor tileBorder() const;
     QColor windowBackground() const;
+    QColor windowColor() const { return role(QPalette::Window); }
+    QColor windowTextColor() const { return role(QPalette::WindowText); }
+    QColor baseColor() const { return role(QPalette::Base); }
+    QColor alternateBaseColor() const { return role(QPalette::AlternateBase); }
+    QColor textColor() const { return role(QPalette::Text); }
+    QColor buttonColor() const { return role(QPalette::Button); }
+    QColor buttonTextColor() const { return role(QPalette::ButtonText); }
+    QColor highlightColor() const { return role(QPalette::Highlight); }
+    QColor highlightedTextColor() const { return role(QPalette::HighlightedText); }
+    QColor placeholderTextColor() const { return role(QPalette::PlaceholderText); }
+    QColor lightColor() const { return role(QPalette::Light); }
+    QColor midlightColor() const { return role(QPalette::Midlight); }
+    QColor midColor() const { return role(QPalette::Mid); }
+    QColor darkColor() const { return role(QPalette::Dark); }
+    QColor shadowColor() const { return role(QPalette::Shadow); }
+    QColor toolTipBaseColor() const { return role(QPalette::ToolTipBase); }
+    QColor toolTipTextColor() const { return role(QPalette::ToolTipText); }
 
 Q_SIGNALS:
     void changed();
@@ -44,6 +80,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static QColor role(QPalette::ColorRole role);
+
     int m_title2Size = 24;
     int m_headlineSize = 16;
     int m_captionSize = 12;

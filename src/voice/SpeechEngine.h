@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Synthesiser.h"
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+
+class QThread;
+class SpeechWorker;
+
+// The process's one text-to-speech engine, on a thread of its own. Making a speech-dispatcher
+// engine takes seconds and, without a sound server, can block for much longer, so the UI thread
+// never waits on it: the engine is made there on the first line, and calls and reports cross over
+// as queued events. Every speaker of the process shares it; a line from one cuts off another's.
+class SpeechEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Utterance = Synthesiser::Utterance;
+
+    // `engine` as QTextToSpeech names it ("speechd", "flite").
+    explicit SpeechEngine(const QString &engine = chosenEngine(), QObject *parent = nullptr);
+    ~SpeechEngine() override;
+
+    // Made on first use; ends with the application.
+    static SpeechEngine &shared();
+
+    // QUILLET_SPEECH_ENGINE (environment, else the build setting): "speechd", "flite", or "auto" for
+    // speech-dispatcher where the desktop already runs it and flite otherwise.
+    static QString chosenEngine();
+
+    // Ids are unique across every speaker of this engine.
+    Utterance nextUtterance() { return ++m_lastUtterance; }
+
+    // Cuts off the line in progress (reported as cutOff) and speaks this one.
+    void say(Utterance utterance, const QString &text);
+    // Cuts off `utterance` if it is still the line in progress; no report follows.
+    void stop(Utterance utterance);
+    // Makes the engine now, ahead of the first line.
+    void prepare();
+
+Q_SIGNALS:
+    void started(SpeechEngine::Utterance utterance);
+    // Spoken to its end, or failed in the engine.
+    void ended(SpeechEngine::Utterance utterance);
+    void cutOff(SpeechEngine::Utterance utterance);
+    // The engine was made (name as QTextToSpeech reports it; empty when none could be made).
+    void engineReady(const QString &engine);
+
+private:
+    QThread *m_thread;
+    SpeechWorker *m_worker;
+    std::atomic<Utterance> m_lastUtterance = 0;
+};

@@ -1,0 +1,238 @@
+#include "VoiceQuizEngine.h"
+
+#include "MprisPlayer.h"
+#include "ProcessPreferences.h"
+#include "SpeechEngine.h"
+#include "StudyProgress.h"
+#include "TextToSpeechSynthesiser.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+VoiceQuizEngine::VoiceQuizEngine(Preferences &preferences, std::unique_ptr<Synthesiser> synthesiser,
+                                 std::unique_ptr<GapTimer> gapTimer, QRandomGenerator random,
+                                 QDBusConnection bus, QObject *parent)
+    : QObject(parent), m_preferences(preferences), m_synthesiser(std::move(synthesiser)),
+      m_gapTimer(std::move(gapTimer)), m_random(random)
+{
+    // A line that is cut off is never reported to the pacing: only a line spoken to its end is.
+    connect(m_synthesiser.get(), &Synthesiser::finished, this, &VoiceQuizEngine::lineFinished);
+    configureRemoteCommands(std::move(bus));
+}
+
+VoiceQuizEngine::~VoiceQuizEngine() = default;
+
+VoiceQuizEngine &VoiceQuizEngine::shared()
+{
+    static VoiceQuizEngine *engine = new VoiceQuizEngine(
+        processPreferences(), std::make_unique<TextToSpeechSynthesiser>(SpeechEngine::shared()),
+        std::make_unique<SteadyGapTimer>(), QRandomGenerator::securelySeeded(), QDBusConnection::sessionBus(),
+        QCoreApplication::instance());
+    return *engine;
+}
+
+QList<Card> VoiceQuizEngine::leitnerOrder(const Deck &deck, const LeitnerSync::Boxes &boxes,
+                                          QRandomGenerator &random)
+{
+    struct Entry
+    {
+        qint64 box;
+        Card card;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(deck.cards.size());
+    for (const Card &card : deck.cards)
+        entries.push_back({boxes.value(StudyProgress::key(deck, card), StudyProgress::lowestBox), card});
+    // Fisher-Yates, so every order within a box is equally likely.
+    for (size_t i = entries.size(); i > 1; --i)
+        std::swap(entries[i - 1], entries[random.bounded(quint64(i))]);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry &a, const Entry &b) { return a.box < b.box; });
+
+    QList<Card> order;
+    order.reserve(qsizetype(entries.size()));
+    for (Entry &entry : entries)
+        order.append(std::move(entry.card));
+    return order;
+}
+
+QList<Card> VoiceQuizEngine::order(const Deck &deck)
+{
+    return leitnerOrder(deck, StudyProgress::readBoxes(m_preferences), m_random);
+}
+
+void VoiceQuizEngine::start(const Deck &deck)
+{
+    silence();
+    m_deck = deck;
+    m_queue = order(deck);
+    m_index = 0;
+    m_running = true;
+    m_paused = false;
+    if (!m_queue.isEmpty())
+        speakQuestion();
+}
+
+void VoiceQuizEngine::stop()
+{
+    silence();
+    m_running = false;
+    m_deck.reset();
+    clearNowPlaying();
+}
+
+void VoiceQuizEngine::lineFinished(Synthesiser::Utterance utterance)
+{
+    if (utterance != m_line || !m_running || m_paused)
+        return;
+    const auto wait = m_phase == Phase::Question ? m_answerGap : nextCardGap;
+    // The timer belongs to the engine, so a gap never outlives it.
+    m_gapTimer->start(wait, [this] {
+        if (m_phase == Phase::Answer)
+            advance();
+        else
+            speakAnswer();
+    });
+}
+
+void VoiceQuizEngine::speakQuestion()
+{
+    m_phase = Phase::Question;
+    updateNowPlaying();
+    say(m_queue[m_index].front);
+}
+
+void VoiceQuizEngine::speakAnswer()
+{
+    if (!m_running || !indexInQueue())
+        return;
+    m_phase = Phase::Answer;
+    say(u"The answer is: "_s + m_queue[m_index].back);
+}
+
+void VoiceQuizEngine::advance()
+{
+    if (!m_running)
+        return;
+    ++m_index;
+    if (m_index >= m_queue.size()) {
+        // Endless: a fresh order, by the boxes as they are stored now.
+        if (m_deck)
+            m_queue = order(*m_deck);
+        m_index = 0;
+    }
+    if (indexInQueue())
+        speakQuestion();
+}
+
+void VoiceQuizEngine::resume()
+{
+    if (!m_running)
+        return;
+    m_paused = false;
+    if (m_phase == Phase::Answer)
+        speakAnswer();
+    else if (indexInQueue())
+        speakQuestion();
+}
+
+void VoiceQuizEngine::repeatCard()
+{
+    if (!m_running)
+        return;
+    m_paused = false;
+    silence();
+    if (indexInQueue())
+        speakQuestion();
+}
+
+void VoiceQuizEngine::play()
+{
+    resume();
+}
+
+void VoiceQuizEngine::pause()
+{
+    m_paused = true;
+    silence();
+    updateNowPlaying();
+}
+
+void VoiceQuizEngine::togglePlayPause()
+{
+    if (m_paused)
+        resume();
+    else
+        pause();
+}
+
+void VoiceQuizEngine::next()
+{
+    if (!m_running)
+        return;
+    m_paused = false;
+    silence();
+    advance();
+}
+
+void VoiceQuizEngine::previous()
+{
+    repeatCard();
+}
+
+void VoiceQuizEngine::silence()
+{
+    m_gapTimer->cancel();
+    m_synthesiser->stop();
+    m_line = 0;
+}
+
+void VoiceQuizEngine::say(const QString &line)
+{
+    // Every path that speaks cancels the pending gap first.
+    m_gapTimer->cancel();
+    m_line = m_synthesiser->say(line);
+}
+
+void VoiceQuizEngine::updateNowPlaying()
+{
+    if (!m_deck)
+        return;
+    setNowPlaying(NowPlaying{u"Card %1 of %2"_s.arg(m_index + 1).arg(m_queue.size()), m_deck->name,
+                             m_paused ? 0.0 : 1.0});
+}
+
+void VoiceQuizEngine::clearNowPlaying()
+{
+    setNowPlaying(std::nullopt);
+}
+
+void VoiceQuizEngine::setNowPlaying(std::optional<NowPlaying> nowPlaying)
+{
+    m_nowPlaying = std::move(nowPlaying);
+    if (m_remote)
+        m_remote->setNowPlaying(m_nowPlaying);
+    Q_EMIT nowPlayingChanged();
+}
+
+bool VoiceQuizEngine::remoteRegistered() const
+{
+    return m_remote && m_remote->registered();
+}
+
+void VoiceQuizEngine::configureRemoteCommands(QDBusConnection bus)
+{
+    m_remote = new MprisPlayer(std::move(bus), this);
+    // Queued: each command is applied as a job of its own on the UI thread, and dropped with the engine.
+    const auto command = [this](auto signal, void (VoiceQuizEngine::*work)()) {
+        connect(m_remote, signal, this, work, Qt::QueuedConnection);
+    };
+    command(&MprisPlayer::pauseRequested, &VoiceQuizEngine::pause);
+    command(&MprisPlayer::playRequested, &VoiceQuizEngine::play);
+    command(&MprisPlayer::playPauseRequested, &VoiceQuizEngine::togglePlayPause);
+    command(&MprisPlayer::nextRequested, &VoiceQuizEngine::next);
+    command(&MprisPlayer::previousRequested, &VoiceQuizEngine::previous);
+    command(&MprisPlayer::stopRequested, &VoiceQuizEngine::stop);
+}

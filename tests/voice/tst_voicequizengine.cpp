@@ -1,0 +1,247 @@
+#include "ManualGapTimer.h"
+#include "Preferences.h"
+#include "RecordingSynthesiser.h"
+#include "StudyProgress.h"
+#include "VoiceQuizEngine.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+Deck deckOf(int cards, const QString &name = u"Planets"_s)
+{
+    Deck deck{u"planets"_s, name, {}};
+    for (int i = 1; i <= cards; ++i)
+        deck.cards.append(Card{u"Q%1"_s.arg(i), u"A%1"_s.arg(i)});
+    return deck;
+}
+
+QStringList fronts(const QList<Card> &cards)
+{
+    QStringList result;
+    for (const Card &card : cards)
+        result.append(card.front);
+    return result;
+}
+
+} // namespace
+
+class TestVoiceQuizEngine : public QObject
+{
+    Q_OBJECT
+
+    struct Fixture
+    {
+        explicit Fixture(quint32 seed = 1)
+            : engine(preferences, std::unique_ptr<Synthesiser>(synthesiser), std::unique_ptr<GapTimer>(gaps),
+                     QRandomGenerator(seed), QDBusConnection(u"no bus"_s))
+        {}
+        QTemporaryDir folder;
+        Preferences preferences{folder.path()};
+        RecordingSynthesiser *synthesiser = new RecordingSynthesiser;
+        ManualGapTimer *gaps = new ManualGapTimer;
+        VoiceQuizEngine engine;
+
+        QString lastLine() const { return synthesiser->lines.value(synthesiser->lines.size() - 1); }
+        QString title() const { return engine.nowPlaying() ? engine.nowPlaying()->title : QString(); }
+        // The current line ends and its gap passes.
+        void lineAndGap()
+        {
+            synthesiser->finishCurrent();
+            gaps->elapse();
+        }
+    };
+
+private Q_SLOTS:
+    void ordersByBoxThenAtRandom()
+    {
+        const Deck deck{
+            u"d"_s, u"D"_s, {{u"A"_s, {}}, {u"B"_s, {}}, {u"C"_s, {}}, {u"N1"_s, {}}, {u"N2"_s, {}}}};
+        const LeitnerSync::Boxes boxes{{u"d|A"_s, 3}, {u"d|B"_s, 1}, {u"d|C"_s, 2}};
+        QSet<QString> boxOneOrders;
+        QRandomGenerator random(7);
+        for (int i = 0; i < 50; ++i) {
+            const QStringList order = fronts(VoiceQuizEngine::leitnerOrder(deck, boxes, random));
+            QCOMPARE(order.mid(3), (QStringList{u"C"_s, u"A"_s}));
+            boxOneOrders.insert(order.mid(0, 3).join(u' '));
+        }
+        // B and the two cards never graded share box 1 in every order of the three.
+        QCOMPARE(boxOneOrders.size(), 6);
+    }
+
+    void pacesQuestionGapAnswerGapNextCard()
+    {
+        Fixture f;
+        f.engine.start(deckOf(20));
+        QVERIFY(f.engine.isRunning());
+        QCOMPARE(f.synthesiser->lines.size(), 1);
+        const Card first = f.engine.queue().at(0);
+        QCOMPARE(f.lastLine(), first.front);
+        QCOMPARE(*f.engine.nowPlaying(), (NowPlaying{u"Card 1 of 20"_s, u"Planets"_s, 1.0}));
+
+        QVERIFY(!f.gaps->pendingWait);
+        f.synthesiser->finishCurrent();
+        QCOMPARE(f.gaps->pendingWait, std::optional(4000ms));
+        f.gaps->elapse();
+        QCOMPARE(f.lastLine(), u"The answer is: "_s + first.back);
+        QCOMPARE(f.title(), u"Card 1 of 20"_s);
+
+        f.synthesiser->finishCurrent();
+        QCOMPARE(f.gaps->pendingWait, std::optional(1500ms));
+        f.gaps->elapse();
+        QCOMPARE(f.lastLine(), f.engine.queue().at(1).front);
+        QCOMPARE(f.title(), u"Card 2 of 20"_s);
+    }
+
+    void cyclesWithAFreshOrderFromTheStoredBoxes()
+    {
+        Fixture f;
+        const Deck deck = deckOf(3);
+        f.engine.start(deck);
+        // Grades made meanwhile decide the next round: Q1 and Q2 learned, Q3 weakest.
+        StudyProgress::writeBox(f.preferences, u"planets|Q1"_s, 4);
+        StudyProgress::writeBox(f.preferences, u"planets|Q2"_s, 5);
+        for (int card = 0; card < 3; ++card) {
+            f.lineAndGap();
+            f.lineAndGap();
+        }
+        QCOMPARE(f.title(), u"Card 1 of 3"_s);
+        QCOMPARE(fronts(f.engine.queue()), (QStringList{u"Q3"_s, u"Q1"_s, u"Q2"_s}));
+        QCOMPARE(f.lastLine(), u"Q3"_s);
+    }
+
+    void nextDuringTheQuestionGapSkipsTheAnswer()
+    {
+        Fixture f;
+        f.engine.start(deckOf(3));
+        f.synthesiser->finishCurrent();
+        QVERIFY(f.gaps->pendingWait);
+        f.engine.next();
+        QVERIFY(!f.gaps->pendingWait);
+        QCOMPARE(f.synthesiser->lines.size(), 2);
+        QCOMPARE(f.lastLine(), f.engine.queue().at(1).front);
+        QCOMPARE(f.title(), u"Card 2 of 3"_s);
+    }
+
+    void previousDuringTheAnswerRepeatsTheQuestion()
+    {
+        Fixture f;
+        f.engine.start(deckOf(3));
+        f.lineAndGap();
+        QVERIFY(f.lastLine().startsWith(u"The answer is: "_s));
+        const int stops = f.synthesiser->stops;
+        f.engine.previous();
+        QVERIFY(f.synthesiser->stops > stops);
+        QCOMPARE(f.lastLine(), f.engine.queue().at(0).front);
+        QCOMPARE(f.engine.phase(), VoiceQuizEngine::Phase::Question);
+    }
+
+    void pauseInTheAnswerGapThenPlaySaysTheAnswerAgain()
+    {
+        Fixture f;
+        f.engine.start(deckOf(3));
+        f.lineAndGap();
+        f.synthesiser->finishCurrent(); // answer spoken, 1.5 s gap pending
+        f.engine.togglePlayPause();
+        QVERIFY(f.engine.paused());
+        QVERIFY(!f.gaps->pendingWait);
+        QCOMPARE(f.engine.nowPlaying()->rate, 0.0);
+        const qsizetype said = f.synthesiser->lines.size();
+        f.synthesiser->finishCurrent(); // a report while paused starts nothing
+        QVERIFY(!f.gaps->pendingWait);
+
+        f.engine.togglePlayPause();
+        QCOMPARE(f.synthesiser->lines.size(), said + 1);
+        QCOMPARE(f.lastLine(), u"The answer is: "_s + f.engine.queue().at(0).back);
+        QCOMPARE(f.engine.nowPlaying()->rate, 0.0);
+        f.lineAndGap();
+        QCOMPARE(f.title(), u"Card 2 of 3"_s);
+        QCOMPARE(f.engine.nowPlaying()->rate, 1.0);
+    }
+
+    void playWhilePausedInTheQuestionRepeatsIt()
+    {
+        Fixture f;
+        f.engine.start(deckOf(3));
+        f.engine.pause();
+        f.engine.play();
+        QCOMPARE(f.synthesiser->lines,
+                 (QStringList{f.engine.queue().at(0).front, f.engine.queue().at(0).front}));
+        QCOMPARE(f.engine.nowPlaying()->rate, 1.0);
+    }
+
+    void stopEndsEverything()
+    {
+        Fixture f;
+        f.engine.start(deckOf(3));
+        f.synthesiser->finishCurrent();
+        f.engine.stop();
+        QVERIFY(!f.engine.isRunning());
+        QVERIFY(!f.engine.nowPlaying());
+        QVERIFY(!f.gaps->pendingWait);
+        QCOMPARE(f.synthesiser->current, 0u);
+        const qsizetype said = f.synthesiser->lines.size();
+        f.engine.play();
+        f.engine.next();
+        f.engine.previous();
+        f.engine.togglePlayPause();
+        f.engine.togglePlayPause();
+        QCOMPARE(f.synthesiser->lines.size(), said);
+        QVERIFY(!f.engine.nowPlaying());
+    }
+
+    void startWhileRunningBeginsTheNewDeck()
+    {
+        Fixture f;
+        f.engine.start(deckOf(3));
+        f.synthesiser->finishCurrent();
+        const int stops = f.synthesiser->stops;
+        f.engine.start(deckOf(1, u"Moons"_s));
+        QVERIFY(f.synthesiser->stops > stops);
+        QVERIFY(!f.gaps->pendingWait);
+        QCOMPARE(f.lastLine(), u"Q1"_s);
+        QCOMPARE(*f.engine.nowPlaying(), (NowPlaying{u"Card 1 of 1"_s, u"Moons"_s, 1.0}));
+    }
+
+    void reportOfACutOffLineStartsNoGap()
+    {
+        Fixture f;
+        f.engine.start(deckOf(3));
+        const auto cutOff = f.synthesiser->current;
+        f.engine.previous();
+        Q_EMIT f.synthesiser->finished(cutOff);
+        QVERIFY(!f.gaps->pendingWait);
+        f.synthesiser->finishCurrent();
+        QVERIFY(f.gaps->pendingWait);
+    }
+
+    void emptyDeckRunsSilently()
+    {
+        Fixture f;
+        f.engine.start(Deck{u"e"_s, u"Empty"_s, {}});
+        QVERIFY(f.engine.isRunning());
+        f.engine.next();
+        f.engine.previous();
+        f.engine.play();
+        QVERIFY(f.synthesiser->lines.isEmpty());
+        QVERIFY(!f.engine.nowPlaying());
+    }
+
+    void pauseWhileIdleIsClearedByStart()
+    {
+        Fixture f;
+        f.engine.pause();
+        QVERIFY(f.engine.paused());
+        QVERIFY(f.synthesiser->lines.isEmpty());
+        f.engine.start(deckOf(2));
+        QVERIFY(!f.engine.paused());
+        QCOMPARE(f.synthesiser->lines.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVoiceQuizEngine)
+#include "tst_voicequizengine.moc"
