@@ -22,3 +22,4 @@ set(QUILLET_IMGUR_IMAGE_BASE "https://i.imgur.com/" CACHE STRING "Direct Imgur i
 set(QUILLET_GIPHY_DOMAIN "giphy.com" CACHE STRING "Giphy GIF pages (host suffix)")
 set(QUILLET_GIPHY_MEDIA_BASE "https://media.giphy.com/media/" CACHE STRING "Direct Giphy GIF file")
 set(QUILLET_IMAGE_PROXY_BASE "https://wsrv.nl/" CACHE STRING "Image-conversion proxy for SVG to PNG")
+set(QUILLET_SPEECH_ENGINE "auto" CACHE STRING "Text-to-speech engine: auto (speech-dispatcher when the desktop runs it, else flite), speechd or flite")

@@ -1,22 +1,53 @@
 #include "SpeechEngine.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
 #include <QTextToSpeech>
 #include <QThread>
+#include <QTimer>
 #include <chrono>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
-// Lives on the engine's thread and owns the QTextToSpeech there.
+// Lives on the engine's thread and owns the QTextToSpeech there. The engine reports one state for
+// everything it says, and late, so lines are handed over one at a time: after a line is cut off, the
+// next waits until the engine has settled (its Ready, or a short bound when it reports nothing), and
+// every report is then about the line in flight.
 class SpeechWorker : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit SpeechWorker(QString engine) : m_engineName(std::move(engine)) {}
+    explicit SpeechWorker(QString engine) : m_engineName(std::move(engine))
+    {
+        using namespace std::chrono_literals;
+        m_settle.setSingleShot(true);
+        m_settle.setInterval(300ms);
+        connect(&m_settle, &QTimer::timeout, this, [this] {
+            m_busy = false;
+            handOver();
+        });
+    }
+
+    ~SpeechWorker() override
+    {
+        if (!m_tts)
+            return;
+        // flite's own thread crashes when its engine is destroyed mid-line.
+        m_tts->stop();
+        QEventLoop loop;
+        QTimer::singleShot(std::chrono::seconds(2), &loop, &QEventLoop::quit);
+        connect(m_tts, &QTextToSpeech::stateChanged, &loop, [this, &loop] {
+            if (m_tts->state() != QTextToSpeech::Speaking)
+                loop.quit();
+        });
+        if (m_tts->state() == QTextToSpeech::Speaking || (m_busy && !m_heard))
+            loop.exec();
+    }
 
     void prepare()
     {
@@ -37,25 +68,31 @@ public:
         prepare();
         if (m_current)
             Q_EMIT cutOff(std::exchange(m_current, 0));
-        // flite would finish the old line before it starts the new one.
-        m_tts->stop();
-        // Both engines stay silent for an empty text, and flite then reports Speaking forever.
+        m_next.reset();
+        // Both engines stay silent for an empty text, and flite then reports Speaking for ever.
         if (text.trimmed().isEmpty()) {
+            if (m_busy)
+                cutOffInFlight();
             Q_EMIT started(utterance);
             Q_EMIT ended(utterance);
             return;
         }
         m_current = utterance;
-        m_heard = false;
-        m_tts->say(text);
+        m_next = Line{utterance, text};
+        if (m_busy)
+            cutOffInFlight();
+        else
+            handOver();
     }
 
     void stop(SpeechEngine::Utterance utterance)
     {
-        if (!m_tts || utterance != m_current)
+        if (!utterance || utterance != m_current)
             return;
         m_current = 0;
-        m_tts->stop();
+        m_next.reset();
+        if (m_busy && m_inFlight == utterance)
+            cutOffInFlight();
     }
 
 Q_SIGNALS:
@@ -65,22 +102,57 @@ Q_SIGNALS:
     void engineReady(const QString &engine);
 
 private:
+    struct Line
+    {
+        SpeechEngine::Utterance utterance;
+        QString text;
+    };
+
+    void cutOffInFlight()
+    {
+        m_tts->stop();
+        if (!m_settle.isActive())
+            m_settle.start();
+    }
+
+    void handOver()
+    {
+        if (!m_next)
+            return;
+        m_settle.stop();
+        m_busy = true;
+        m_heard = false;
+        m_inFlight = m_next->utterance;
+        const QString text = std::move(m_next->text);
+        m_next.reset();
+        m_tts->say(text);
+    }
+
+    void lineEnded()
+    {
+        m_busy = false;
+        m_settle.stop();
+        if (m_inFlight == m_current)
+            Q_EMIT ended(std::exchange(m_current, 0));
+        handOver();
+    }
+
     void stateChanged(QTextToSpeech::State state)
     {
-        if (!m_current)
+        if (!m_busy)
             return;
         switch (state) {
         case QTextToSpeech::Speaking:
-            if (!std::exchange(m_heard, true))
+            if (!std::exchange(m_heard, true) && m_inFlight == m_current)
                 Q_EMIT started(m_current);
             break;
         case QTextToSpeech::Ready:
-            // A Ready before this line was heard belongs to the line it replaced.
+            // A Ready before the line was heard is the end of an earlier one.
             if (m_heard)
-                Q_EMIT ended(std::exchange(m_current, 0));
+                lineEnded();
             break;
         case QTextToSpeech::Error:
-            Q_EMIT ended(std::exchange(m_current, 0));
+            lineEnded();
             break;
         case QTextToSpeech::Paused:
             break;
@@ -89,7 +161,13 @@ private:
 
     QString m_engineName;
     QTextToSpeech *m_tts = nullptr;
+    QTimer m_settle;
+    // The line whose reports are wanted, and the one waiting to be handed over.
     SpeechEngine::Utterance m_current = 0;
+    std::optional<Line> m_next;
+    // The line the engine was last given, until its end is seen.
+    SpeechEngine::Utterance m_inFlight = 0;
+    bool m_busy = false;
     bool m_heard = false;
 };
 
