@@ -128,7 +128,9 @@ bool Preferences::update(const QString &key, const std::function<QCborValue(cons
     if (!lock.tryLock(lockWaitMilliseconds))
         return false;
 
-    QCborValue next = change(entry(key).value);
+    // Under the lock the file itself is the truth: read it afresh rather than trust the stamp,
+    // which a coarse file clock could leave unchanged after another process's write.
+    QCborValue next = change(readValue(path));
     if (next.isUndefined()) {
         if (QFile::exists(path) && !QFile::remove(path))
             return false;
