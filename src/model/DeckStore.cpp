@@ -111,26 +111,35 @@ void DeckStore::setErrorMessage(std::optional<QString> message)
     Q_EMIT errorMessageChanged();
 }
 
-const LeitnerSync::Boxes &DeckStore::boxes() const
+const DeckStore::BoxIndex &DeckStore::boxIndex() const
 {
     const quint64 revision = m_preferences.revision(StudyProgress::boxesKey);
-    if (m_boxesRevision != revision) {
-        m_boxes = StudyProgress::readBoxes(m_preferences);
-        m_boxesRevision = revision;
+    if (!m_boxIndex || m_boxIndex->revision != revision)
+        adoptBoxes(StudyProgress::readBoxes(m_preferences));
+    return *m_boxIndex;
+}
+
+// Takes the box map as stored now, so a grade does not decode again what it just wrote.
+void DeckStore::adoptBoxes(LeitnerSync::Boxes boxes) const
+{
+    BoxIndex index{m_preferences.revision(StudyProgress::boxesKey), std::move(boxes), {}};
+    for (auto it = index.boxes.cbegin(); it != index.boxes.cend(); ++it) {
+        if (StudyProgress::isMastered(it.value()))
+            index.mastered.insert(it.key());
     }
-    return m_boxes;
+    m_boxIndex = std::move(index);
 }
 
 qint64 DeckStore::box(const Deck &deck, const Card &card) const
 {
-    return boxes().value(StudyProgress::key(deck, card), StudyProgress::lowestBox);
+    return boxIndex().boxes.value(StudyProgress::key(deck, card), StudyProgress::lowestBox);
 }
 
 void DeckStore::grade(const Deck &deck, const Card &card, bool got)
 {
     const QString key = StudyProgress::key(deck, card);
     const qint64 next = got ? std::min(box(deck, card) + 1, StudyProgress::highestBox) : StudyProgress::lowestBox;
-    StudyProgress::writeBox(m_preferences, key, next);
+    adoptBoxes(StudyProgress::writeBox(m_preferences, key, next));
     if (got)
         StudyProgress::writeLearnedAt(m_preferences, key, m_clock());
     m_preferences.set(StudyProgress::lastDeckKey, deck.id);
@@ -139,7 +148,7 @@ void DeckStore::grade(const Deck &deck, const Card &card, bool got)
 
 void DeckStore::applyGrade(const QString &key, qint64 box, std::optional<double> learnedAt)
 {
-    StudyProgress::writeBox(m_preferences, key, box);
+    adoptBoxes(StudyProgress::writeBox(m_preferences, key, box));
     if (learnedAt)
         StudyProgress::mergeLearnedAt(m_preferences, {{key, *learnedAt}});
     Q_EMIT progressChanged();
@@ -147,11 +156,17 @@ void DeckStore::applyGrade(const QString &key, qint64 box, std::optional<double>
 
 int DeckStore::masteredCount(const Deck &deck) const
 {
-    const LeitnerSync::Boxes &stored = boxes();
+    const QSet<QString> &mastered = boxIndex().mastered;
+    if (mastered.isEmpty())
+        return 0;
+    // One key buffer for the whole deck: the grid asks for every tile at once.
+    QString key = StudyProgress::key(deck, Card{});
+    const qsizetype prefix = key.size();
     int count = 0;
     for (const Card &card : deck.cards) {
-        const auto found = stored.constFind(StudyProgress::key(deck, card));
-        if (found != stored.cend() && StudyProgress::isMastered(*found))
+        key.resize(prefix);
+        key.append(card.front);
+        if (mastered.contains(key))
             ++count;
     }
     return count;

@@ -4,6 +4,7 @@
 #include "Records.h"
 
 #include <QObject>
+#include <QSet>
 #include <QUrl>
 #include <QCoro/QCoroTask>
 
@@ -65,7 +66,14 @@ private:
     void setLoading(bool loading);
     void setErrorMessage(std::optional<QString> message);
     void applyGrade(const QString &key, qint64 box, std::optional<double> learnedAt);
-    const LeitnerSync::Boxes &boxes() const;
+    struct BoxIndex
+    {
+        quint64 revision = 0;
+        LeitnerSync::Boxes boxes;
+        QSet<QString> mastered; // the keys whose box counts as mastered
+    };
+    const BoxIndex &boxIndex() const;
+    void adoptBoxes(LeitnerSync::Boxes boxes) const;
 
     Preferences &m_preferences;
     Http &m_http;
@@ -78,6 +86,5 @@ private:
     std::optional<QString> m_errorMessage;
 
     // The decoded box map, kept while the stored value is unchanged so a grid of tiles reads it once.
-    mutable std::optional<quint64> m_boxesRevision;
-    mutable LeitnerSync::Boxes m_boxes;
+    mutable std::optional<BoxIndex> m_boxIndex;
 };

@@ -3,6 +3,7 @@
 #include "Preferences.h"
 
 #include <QCborMap>
+#include <QCborStreamWriter>
 
 #include <cmath>
 
@@ -51,13 +52,20 @@ QHash<QString, T> typedMap(const QCborValue &stored, Convert convert)
     return result;
 }
 
+// Streamed, because QCborMap::insert looks for the key first: building a 20,000-entry map one
+// insert at a time takes seconds.
 template<typename Hash>
-QCborMap toCbor(const Hash &hash)
+QCborValue toCbor(const Hash &hash)
 {
-    QCborMap map;
-    for (auto it = hash.cbegin(); it != hash.cend(); ++it)
-        map.insert(it.key(), it.value());
-    return map;
+    QByteArray bytes;
+    QCborStreamWriter writer(&bytes);
+    writer.startMap(quint64(hash.size()));
+    for (auto it = hash.cbegin(); it != hash.cend(); ++it) {
+        writer.append(it.key());
+        writer.append(it.value());
+    }
+    writer.endMap();
+    return QCborValue::fromCbor(bytes);
 }
 
 } // namespace
@@ -79,13 +87,15 @@ LeitnerSync::LearnedTimes readLearnedAt(const Preferences &preferences)
     return typedMap<double>(preferences.value(learnedAtKey), realOf);
 }
 
-void writeBox(Preferences &preferences, const QString &key, qint64 box)
+LeitnerSync::Boxes writeBox(Preferences &preferences, const QString &key, qint64 box)
 {
-    preferences.update(boxesKey, [&](const QCborValue &stored) {
-        auto boxes = typedMap<qint64>(stored, integerOf);
+    LeitnerSync::Boxes boxes;
+    const bool written = preferences.update(boxesKey, [&](const QCborValue &stored) {
+        boxes = typedMap<qint64>(stored, integerOf);
         boxes.insert(key, box);
-        return QCborValue(toCbor(boxes));
+        return toCbor(boxes);
     });
+    return written ? boxes : readBoxes(preferences);
 }
 
 void writeBoxes(Preferences &preferences, const LeitnerSync::Boxes &boxes)
@@ -101,7 +111,7 @@ void writeLearnedAt(Preferences &preferences, const QString &key, std::optional<
             times.insert(key, *time);
         else
             times.remove(key);
-        return QCborValue(toCbor(times));
+        return toCbor(times);
     });
 }
 
@@ -113,7 +123,7 @@ void mergeLearnedAt(Preferences &preferences, const LeitnerSync::LearnedTimes &i
             if (it.value() > times.value(it.key(), 0.0))
                 times.insert(it.key(), it.value());
         }
-        return QCborValue(toCbor(times));
+        return toCbor(times);
     });
 }
 

@@ -23,8 +23,9 @@ QString key(const Deck &deck, const Card &card);
 LeitnerSync::Boxes readBoxes(const Preferences &preferences);
 LeitnerSync::LearnedTimes readLearnedAt(const Preferences &preferences);
 
-// Read-modify-writes under the preferences' cross-process lock.
-void writeBox(Preferences &preferences, const QString &key, qint64 box);
+// Read-modify-writes under the preferences' cross-process lock. writeBox returns the stored map
+// as it now is, other processes' changes included.
+LeitnerSync::Boxes writeBox(Preferences &preferences, const QString &key, qint64 box);
 void writeBoxes(Preferences &preferences, const LeitnerSync::Boxes &boxes);
 void writeLearnedAt(Preferences &preferences, const QString &key, std::optional<double> time);
 // Keeps, per key, the later of the stored and the incoming time.
