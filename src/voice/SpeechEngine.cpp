@@ -25,9 +25,9 @@ public:
     explicit SpeechWorker(QString engine) : m_engineName(std::move(engine))
     {
         using namespace std::chrono_literals;
-        m_settle.setSingleShot(true);
-        m_settle.setInterval(300ms);
-        connect(&m_settle, &QTimer::timeout, this, [this] {
+        m_settle->setSingleShot(true);
+        m_settle->setInterval(300ms);
+        connect(m_settle, &QTimer::timeout, this, [this] {
             m_busy = false;
             handOver();
         });
@@ -53,11 +53,7 @@ public:
     {
         if (m_tts)
             return;
-        QString name = m_engineName;
-        const QStringList available = QTextToSpeech::availableEngines();
-        if (!available.contains(name))
-            name = available.contains(u"flite"_s) ? u"flite"_s : available.value(0);
-        m_tts = new QTextToSpeech(name, this);
+        m_tts = new QTextToSpeech(m_engineName, this);
         m_tts->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         connect(m_tts, &QTextToSpeech::stateChanged, this, &SpeechWorker::stateChanged);
         Q_EMIT engineReady(m_tts->engine());
@@ -111,15 +107,15 @@ private:
     void cutOffInFlight()
     {
         m_tts->stop();
-        if (!m_settle.isActive())
-            m_settle.start();
+        if (!m_settle->isActive())
+            m_settle->start();
     }
 
     void handOver()
     {
         if (!m_next)
             return;
-        m_settle.stop();
+        m_settle->stop();
         m_busy = true;
         m_heard = false;
         m_inFlight = m_next->utterance;
@@ -131,7 +127,7 @@ private:
     void lineEnded()
     {
         m_busy = false;
-        m_settle.stop();
+        m_settle->stop();
         if (m_inFlight == m_current)
             Q_EMIT ended(std::exchange(m_current, 0));
         handOver();
@@ -161,7 +157,7 @@ private:
 
     QString m_engineName;
     QTextToSpeech *m_tts = nullptr;
-    QTimer m_settle;
+    QTimer *m_settle = new QTimer(this); // a child, so it moves to the engine thread too
     // The line whose reports are wanted, and the one waiting to be handed over.
     SpeechEngine::Utterance m_current = 0;
     std::optional<Line> m_next;
@@ -171,21 +167,43 @@ private:
     bool m_heard = false;
 };
 
-SpeechEngine::SpeechEngine(const QString &engine, QObject *parent)
-    : QObject(parent), m_thread(new QThread), m_worker(new SpeechWorker(engine))
+namespace {
+
+QString availableEngine(const QString &wanted)
 {
+    const QStringList available = QTextToSpeech::availableEngines();
+    if (available.contains(wanted))
+        return wanted;
+    return available.contains(u"flite"_s) ? u"flite"_s : available.value(0);
+}
+
+} // namespace
+
+SpeechEngine::SpeechEngine(const QString &engine, QObject *parent)
+    : QObject(parent), m_thread(new QThread), m_worker(new SpeechWorker(availableEngine(engine)))
+{
+    // Queued both ways, so reports never arrive from inside a call, whichever thread the engine is on.
+    connect(m_worker, &SpeechWorker::started, this, &SpeechEngine::started, Qt::QueuedConnection);
+    connect(m_worker, &SpeechWorker::ended, this, &SpeechEngine::ended, Qt::QueuedConnection);
+    connect(m_worker, &SpeechWorker::cutOff, this, &SpeechEngine::cutOff, Qt::QueuedConnection);
+    connect(m_worker, &SpeechWorker::engineReady, this, &SpeechEngine::engineReady, Qt::QueuedConnection);
+    // flite is made in about 20 ms but loses its reports, and crashes, away from the main thread;
+    // speech-dispatcher takes seconds to make and is safe on a thread of its own.
+    if (availableEngine(engine) == u"flite"_s)
+        return;
     m_thread->setObjectName(u"speech"_s);
     m_worker->moveToThread(m_thread);
-    connect(m_worker, &SpeechWorker::started, this, &SpeechEngine::started);
-    connect(m_worker, &SpeechWorker::ended, this, &SpeechEngine::ended);
-    connect(m_worker, &SpeechWorker::cutOff, this, &SpeechEngine::cutOff);
-    connect(m_worker, &SpeechWorker::engineReady, this, &SpeechEngine::engineReady);
     m_thread->start();
 }
 
 SpeechEngine::~SpeechEngine()
 {
     disconnect(m_worker, nullptr, this, nullptr);
+    if (!m_thread->isRunning()) {
+        delete m_worker;
+        delete m_thread;
+        return;
+    }
     SpeechWorker *worker = m_worker;
     QMetaObject::invokeMethod(worker, [worker] {
         delete worker;
@@ -226,18 +244,21 @@ QString SpeechEngine::chosenEngine()
 
 void SpeechEngine::say(Utterance utterance, const QString &text)
 {
-    QMetaObject::invokeMethod(m_worker,
-                              [worker = m_worker, utterance, text] { worker->say(utterance, text); });
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, utterance, text] { worker->say(utterance, text); },
+        Qt::QueuedConnection);
 }
 
 void SpeechEngine::stop(Utterance utterance)
 {
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, utterance] { worker->stop(utterance); });
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, utterance] { worker->stop(utterance); }, Qt::QueuedConnection);
 }
 
 void SpeechEngine::prepare()
 {
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->prepare(); });
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker] { worker->prepare(); }, Qt::QueuedConnection);
 }
 
 #include "SpeechEngine.moc"

@@ -9,10 +9,11 @@
 class QThread;
 class SpeechWorker;
 
-// The process's one text-to-speech engine, on a thread of its own. Making a speech-dispatcher
-// engine takes seconds and, without a sound server, can block for much longer, so the UI thread
-// never waits on it: the engine is made there on the first line, and calls and reports cross over
-// as queued events. Every speaker of the process shares it; a line from one cuts off another's.
+// The process's one text-to-speech engine, made on the first line. Making a speech-dispatcher
+// engine takes seconds and, without a sound server, can block for much longer, so it lives on a
+// thread of its own and the UI thread never waits on it; flite (made in about 20 ms) only works on
+// the main thread. Calls and reports are queued events either way. Every speaker of the process
+// shares the engine; a line from one cuts off another's.
 class SpeechEngine : public QObject
 {
     Q_OBJECT

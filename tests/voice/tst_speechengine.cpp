@@ -28,6 +28,11 @@ class TestSpeechEngine : public QObject
     {
         QTest::addColumn<QString>("engine");
         for (const QString &engine : {u"flite"_s, u"speechd"_s}) {
+#ifdef __SANITIZE_ADDRESS__
+            // libspeechd lists its hundreds of voices for minutes under AddressSanitizer.
+            if (engine == u"speechd"_s)
+                continue;
+#endif
             if (QTextToSpeech::availableEngines().contains(engine))
                 QTest::newRow(qPrintable(engine)) << engine;
         }
