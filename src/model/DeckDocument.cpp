@@ -262,6 +262,14 @@ Error syntaxError(QByteArrayView bytes, simdjson::error_code code)
     return Error(u"The deck document is not valid JSON: "_s + QString::fromUtf8(simdjson::error_message(code)));
 }
 
+// One parser per thread keeps its buffers from one read to the next; voice actions read off the
+// UI thread.
+simdjson::dom::parser &parser()
+{
+    thread_local simdjson::dom::parser instance;
+    return instance;
+}
+
 nlohmann::ordered_json utf8(const QString &text)
 {
     return text.toStdString();
@@ -279,10 +287,8 @@ namespace DeckDocument {
 
 Result<DeckFile> read(QByteArrayView bytes)
 {
-    // One parser per thread keeps its buffers between reads; voice actions read off the UI thread.
-    thread_local simdjson::dom::parser parser;
     element root;
-    const auto code = parser.parse(bytes.data(), size_t(bytes.size())).get(root);
+    const auto code = parser().parse(bytes.data(), size_t(bytes.size())).get(root);
     if (code != simdjson::SUCCESS)
         return syntaxError(bytes, code);
     Reader reader;
@@ -290,6 +296,13 @@ Result<DeckFile> read(QByteArrayView bytes)
     if (!document)
         return *reader.failure;
     return std::move(*document);
+}
+
+void releaseBuffers()
+{
+    constexpr size_t largestKeptCapacity = 1 << 20;
+    if (parser().capacity() > largestKeptCapacity)
+        parser() = simdjson::dom::parser();
 }
 
 QByteArray write(const DeckFile &document)

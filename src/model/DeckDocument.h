@@ -12,6 +12,10 @@ namespace DeckDocument {
 // Reads a whole document; any fault rejects it, with a description naming the member and its place.
 Result<DeckFile> read(QByteArrayView bytes);
 
+// Lets go of the reader's buffers on this thread when a large document grew them: they hold
+// about twice its size. Reading again re-allocates them.
+void releaseBuffers();
+
 // Pretty-printed, members in their fixed order, absent fields left out, slashes unescaped, UTF-8 text.
 QByteArray write(const DeckFile &document);
 

@@ -81,6 +81,8 @@ QCoro::Task<> DeckStore::load()
         }
         setErrorMessage(u"Couldn't refresh decks: "_s + failure->description());
     }
+    // The next read is a whole load away.
+    DeckDocument::releaseBuffers();
     setLoading(false);
 }
 

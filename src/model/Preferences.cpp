@@ -18,6 +18,9 @@ namespace {
 // from a crash.
 constexpr int staleLockMilliseconds = 10'000;
 constexpr int lockWaitMilliseconds = 5'000;
+// Larger values (the deck cache, a big box map) are read from disk when asked for rather than
+// held in memory for the life of the process.
+constexpr qint64 largestKeptBytes = 256 * 1024;
 
 QCborValue readValue(const QString &path)
 {
@@ -67,18 +70,24 @@ const Preferences::Entry &Preferences::entry(const QString &key) const
     auto found = m_entries.find(key);
     if (found != m_entries.end() && found->stamp == stamp)
         return *found;
-    Entry fresh{stamp, stamp.inode < 0 ? QCborValue() : readValue(path), m_nextRevision++};
+    Entry fresh{stamp, std::nullopt, m_nextRevision++};
+    if (stamp.size <= largestKeptBytes)
+        fresh.value = stamp.inode < 0 ? QCborValue() : readValue(path);
     return *m_entries.insert(key, std::move(fresh));
 }
 
-void Preferences::remember(const QString &key, const QString &path, QCborValue value) const
+void Preferences::remember(const QString &key, const QString &path, QCborValue value, qint64 bytes) const
 {
-    m_entries.insert(key, Entry{stampOf(path), std::move(value), m_nextRevision++});
+    Entry written{stampOf(path), std::nullopt, m_nextRevision++};
+    if (bytes <= largestKeptBytes)
+        written.value = std::move(value);
+    m_entries.insert(key, std::move(written));
 }
 
 QCborValue Preferences::value(const QString &key) const
 {
-    return entry(key).value;
+    const Entry &found = entry(key);
+    return found.value ? *found.value : readValue(pathOf(key));
 }
 
 quint64 Preferences::revision(const QString &key) const
@@ -88,7 +97,7 @@ quint64 Preferences::revision(const QString &key) const
 
 std::optional<QByteArray> Preferences::data(const QString &key) const
 {
-    const QCborValue &stored = entry(key).value;
+    const QCborValue stored = value(key);
     if (!stored.isByteArray())
         return std::nullopt;
     return stored.toByteArray();
@@ -96,7 +105,7 @@ std::optional<QByteArray> Preferences::data(const QString &key) const
 
 std::optional<QCborMap> Preferences::map(const QString &key) const
 {
-    const QCborValue &stored = entry(key).value;
+    const QCborValue stored = value(key);
     if (!stored.isMap())
         return std::nullopt;
     return stored.toMap();
@@ -104,7 +113,7 @@ std::optional<QCborMap> Preferences::map(const QString &key) const
 
 std::optional<QString> Preferences::text(const QString &key) const
 {
-    const QCborValue &stored = entry(key).value;
+    const QCborValue stored = value(key);
     if (!stored.isString())
         return std::nullopt;
     return stored.toString();
@@ -134,7 +143,7 @@ bool Preferences::update(const QString &key, const std::function<QCborValue(cons
     if (next.isUndefined()) {
         if (QFile::exists(path) && !QFile::remove(path))
             return false;
-        remember(key, path, QCborValue());
+        remember(key, path, QCborValue(), 0);
         return true;
     }
     QSaveFile file(path);
@@ -143,6 +152,6 @@ bool Preferences::update(const QString &key, const std::function<QCborValue(cons
     const QByteArray bytes = next.toCbor();
     if (file.write(bytes) != bytes.size() || !file.commit())
         return false;
-    remember(key, path, std::move(next));
+    remember(key, path, std::move(next), bytes.size());
     return true;
 }

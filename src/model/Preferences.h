@@ -56,14 +56,14 @@ private:
     struct Entry
     {
         Stamp stamp;
-        QCborValue value;
+        std::optional<QCborValue> value; // kept only for small values
         quint64 revision = 0;
     };
 
     QString pathOf(const QString &key) const;
     static Stamp stampOf(const QString &path);
     const Entry &entry(const QString &key) const;
-    void remember(const QString &key, const QString &path, QCborValue value) const;
+    void remember(const QString &key, const QString &path, QCborValue value, qint64 bytes) const;
 
     QString m_directory;
     mutable QHash<QString, Entry> m_entries;
