@@ -25,6 +25,8 @@ Control {
         }
         Label {
             objectName: "deckName"
+            Layout.preferredHeight: Math.ceil(nameMetrics.lineSpacing * 2)
+            verticalAlignment: Text.AlignTop
             text: tile.name
             font.pixelSize: Theme.headlineSize
             font.weight: Font.DemiBold
@@ -41,9 +43,13 @@ Control {
             elide: Text.ElideRight
             Layout.fillWidth: true
         }
-        Item {
-            Layout.fillHeight: true
-        }
+    }
+
+    FontMetrics {
+        id: nameMetrics
+
+        font.pixelSize: Theme.headlineSize
+        font.weight: Font.DemiBold
     }
 
     background: Rectangle {

@@ -7,10 +7,7 @@ import Quillet.Ui
 Page {
     id: home
 
-    readonly property int columnSpacing: 12
     readonly property int minimumTileWidth: 160
-    // Adaptive columns: as many as fit at the minimum width, sharing the row equally.
-    readonly property real tileWidth: (grid.width - (grid.columns - 1) * columnSpacing) / grid.columns
 
     title: qsTr("Quillet")
     background: null
@@ -61,55 +58,77 @@ Page {
         store: DeckStore
     }
 
-    ScrollView {
-        id: scroll
+    // Only the tiles in view exist, so a document of hundreds of decks starts as fast as a few.
+    GridView {
+        id: grid
 
-        objectName: "deckScroll"
+        readonly property real gap: Theme.gridSpacing / 2
+        // Adaptive columns: as many as fit at the minimum width, sharing the row equally.
+        readonly property int columns: Math.max(1, Math.floor((width - 2 * Theme.padding + Theme.gridSpacing)
+                                                              / (home.minimumTileWidth + Theme.gridSpacing)))
+
+        objectName: "deckGrid"
         anchors.fill: parent
-        contentWidth: availableWidth
-        ScrollBar.vertical.policy: ScrollBar.AsNeeded
+        clip: true
+        model: deckList
+        // Each cell carries half the gap on every side, so tiles sit 12 apart and the padding
+        // from the edges.
+        leftMargin: Theme.padding - gap
+        rightMargin: Theme.padding - gap
+        topMargin: Theme.padding - gap
+        bottomMargin: Theme.padding - gap
+        cellWidth: (width - leftMargin - rightMargin) / columns
+        cellHeight: sizer.implicitHeight + Theme.gridSpacing
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
 
-        ColumnLayout {
-            width: scroll.availableWidth
-            spacing: Theme.padding
+        delegate: Item {
+            required property string deckId
+            required property string name
+            required property string caption
 
-            GridLayout {
-                id: grid
+            width: (GridView.view as GridView).cellWidth
+            height: (GridView.view as GridView).cellHeight
 
-                objectName: "deckGrid"
-                columns: Math.max(1, Math.floor((width + home.columnSpacing)
-                                                / (home.minimumTileWidth + home.columnSpacing)))
-                columnSpacing: home.columnSpacing
-                rowSpacing: home.columnSpacing
-                Layout.fillWidth: true
-                Layout.margins: Theme.padding
-
-                Repeater {
-                    model: deckList
-
-                    DeckTile {
-                        Layout.fillHeight: true
-                        // The 6.4 linter misreads ids of the enclosing file inside a delegate.
-                        // qmllint disable unqualified
-                        Layout.preferredWidth: home.tileWidth
-                        // qmllint enable unqualified
-                    }
-                }
+            DeckTile {
+                anchors.fill: parent
+                anchors.margins: Theme.gridSpacing / 2
+                deckId: parent.deckId
+                name: parent.name
+                caption: parent.caption
             }
+        }
+
+        footer: Item {
+            width: GridView.view.width - GridView.view.leftMargin - GridView.view.rightMargin
+            height: message.visible ? message.implicitHeight + Theme.padding : 0
 
             Label {
+                id: message
+
                 objectName: "refreshMessage"
                 visible: DeckStore.errorMessage !== ""
+                width: parent.width
+                leftPadding: Theme.gridSpacing / 2
+                rightPadding: Theme.gridSpacing / 2
+                topPadding: Theme.gridSpacing / 2
                 text: DeckStore.errorMessage
                 color: Theme.secondaryText
                 font.pixelSize: Theme.footnoteSize
                 wrapMode: Text.Wrap
-                Layout.fillWidth: true
-                Layout.leftMargin: Theme.padding
-                Layout.rightMargin: Theme.padding
-                Layout.bottomMargin: Theme.padding
             }
         }
+    }
+
+    // Every tile has the height of one whose name takes two lines.
+    DeckTile {
+        id: sizer
+
+        objectName: "tileSizer"
+        visible: false
+        deckId: ""
+        name: ""
+        caption: ""
     }
 
     BusyIndicator {

@@ -42,6 +42,7 @@ class Theme : public QObject
     Q_PROPERTY(int captionSize MEMBER m_captionSize CONSTANT)
     Q_PROPERTY(int footnoteSize MEMBER m_footnoteSize CONSTANT)
     Q_PROPERTY(int padding MEMBER m_padding CONSTANT)
+    Q_PROPERTY(int gridSpacing MEMBER m_gridSpacing CONSTANT)
 
 public:
     explicit Theme(QObject *parent = nullptr);
@@ -87,4 +88,5 @@ private:
     int m_captionSize = 12;
     int m_footnoteSize = 13;
     int m_padding = 16;
+    int m_gridSpacing = 12;
 };
