@@ -24,6 +24,7 @@ public:
 
     // `cacheFolder` keeps the disk cache between runs.
     explicit ImageLoader(const QString &cacheFolder, QObject *parent = nullptr);
+    ~ImageLoader() override;
 
     // The one image client of the process, caching in the user's cache folder.
     static ImageLoader &shared();

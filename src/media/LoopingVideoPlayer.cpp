@@ -1,10 +1,21 @@
 #include "LoopingVideoPlayer.h"
 
-LoopingVideoPlayer::LoopingVideoPlayer(QObject *parent) : QObject(parent)
+#include "ImageLoader.h"
+
+#include <QPointer>
+
+LoopingVideoPlayer::LoopingVideoPlayer(QObject *parent) : LoopingVideoPlayer(ImageLoader::shared(), parent) {}
+
+LoopingVideoPlayer::LoopingVideoPlayer(ImageLoader &loader, QObject *parent)
+    : QObject(parent), m_loader(&loader)
 {
-    // GStreamer wraps an infinite loop without a gap or an EndOfMedia in between.
     m_player.setLoops(QMediaPlayer::Infinite);
     m_player.setAudioOutput(&m_audio);
+}
+
+LoopingVideoPlayer::~LoopingVideoPlayer()
+{
+    m_loading.request_stop();
 }
 
 void LoopingVideoPlayer::setUrl(const QUrl &url)
@@ -40,11 +51,33 @@ void LoopingVideoPlayer::setVideoOutput(QObject *output)
 // Shown again with the same address, the player resumes where it paused.
 void LoopingVideoPlayer::play()
 {
-    if (m_url != m_loopedUrl) {
-        m_loopedUrl = m_url;
-        m_player.setSource(m_url);
-    }
     m_audio.setMuted(true);
+    if (m_url == m_loopedUrl) {
+        if (m_video)
+            m_player.play();
+        return;
+    }
+    m_loopedUrl = m_url;
+    m_loading.request_stop();
+    m_loading = std::stop_source();
+    m_player.setSource(QUrl());
+    m_video.reset();
     if (!m_url.isEmpty())
+        load(m_url, m_loading.get_token());
+}
+
+// GStreamer's loop seeks back to the start, which fails for a WebM streamed over HTTP once the
+// download has ended: played from memory, every container loops seamlessly and only once fetched.
+QCoro::Task<> LoopingVideoPlayer::load(QUrl url, std::stop_token stop)
+{
+    QPointer<LoopingVideoPlayer> self(this);
+    const Result<QByteArray> bytes = co_await m_loader->data(url, stop);
+    if (!self || stop.stop_requested() || !bytes)
+        co_return;
+    m_video = std::make_unique<QBuffer>();
+    m_video->setData(bytes.value());
+    m_video->open(QIODevice::ReadOnly);
+    m_player.setSourceDevice(m_video.get(), url);
+    if (m_shown)
         m_player.play();
 }

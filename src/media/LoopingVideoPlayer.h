@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QAudioOutput>
+#include <QBuffer>
+#include <QCoro/QCoroTask>
 #include <QMediaPlayer>
 #include <QObject>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <stop_token>
+
+class ImageLoader;
 
 // The player behind LoopingVideoView: one address looped without a gap, always muted, playing
 // while shown and paused while hidden. A video that fails to load just shows nothing.
@@ -17,7 +23,10 @@ class LoopingVideoPlayer : public QObject
     Q_PROPERTY(QObject *videoOutput READ videoOutput WRITE setVideoOutput NOTIFY videoOutputChanged)
 
 public:
+    // Fetches through the process's media client unless given another.
     explicit LoopingVideoPlayer(QObject *parent = nullptr);
+    LoopingVideoPlayer(ImageLoader &loader, QObject *parent = nullptr);
+    ~LoopingVideoPlayer() override;
 
     QUrl url() const { return m_url; }
     void setUrl(const QUrl &url);
@@ -36,9 +45,14 @@ Q_SIGNALS:
 
 private:
     void play();
+    QCoro::Task<> load(QUrl url, std::stop_token stop);
 
-    QMediaPlayer m_player;
+    ImageLoader *m_loader;
+    // Declared before the player so that it goes first: its pipeline reads them on its own threads.
     QAudioOutput m_audio;
+    std::unique_ptr<QBuffer> m_video; // the bytes the player loops over
+    QMediaPlayer m_player;
+    std::stop_source m_loading;
     QUrl m_loopedUrl; // the address the player was last given; empty until first shown
     QUrl m_url;
     bool m_shown = false;

@@ -9,14 +9,16 @@ Item {
 
     property url url
 
-    VideoOutput {
-        id: output
-        anchors.fill: parent
-    }
-
+    // Declared before the output so it is destroyed first: a pipeline still drawing into a
+    // destroyed output corrupts memory.
     LoopingVideoPlayer {
         url: root.url
         shown: root.visible
         videoOutput: output
+    }
+
+    VideoOutput {
+        id: output
+        anchors.fill: parent
     }
 }

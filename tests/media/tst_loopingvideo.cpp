@@ -1,0 +1,162 @@
+#include "LoopingVideoPlayer.h"
+#include "RepositoryServer.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Quillet_MediaPlugin)
+Q_IMPORT_QML_PLUGIN(Quillet_UiPlugin)
+
+using namespace Qt::StringLiterals;
+
+// LoopingVideoView in a real window offscreen, playing half-second videos from the local server
+// through Qt Multimedia's GStreamer backend, fetched with the process's client (its cache in the
+// test-mode cache folder; every test's server has its own port, so its own addresses).
+class TestLoopingVideo : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void loopsMutedWithoutEnding();
+    void hiddenPausesAndShownResumes();
+    void newAddressMakesANewLoop();
+    void failedVideoLeavesTheViewEmpty();
+
+private:
+    QQuickItem *create(const QString &name);
+    static const QMediaPlayer &player(QQuickItem *view)
+    {
+        return view->findChild<LoopingVideoPlayer *>()->player();
+    }
+    QUrl media(const QString &name) const
+    {
+        return QUrl(m_server->baseUrl().toString() + u"/media/"_s + name);
+    }
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<RepositoryServer> m_server;
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+void TestLoopingVideo::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    m_engine.addImportPath(u"qrc:/qt/qml"_s);
+}
+
+void TestLoopingVideo::init()
+{
+    m_server = std::make_unique<RepositoryServer>(u"vantrel"_s, m_folder.path());
+    m_server->setMediaFolder(QStringLiteral(QUILLET_MEDIA_FIXTURES));
+    QVERIFY(m_server->listen().ok());
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(320, 240);
+    m_window->show();
+}
+
+void TestLoopingVideo::cleanup()
+{
+    m_window.reset();
+    m_server.reset();
+}
+
+QQuickItem *TestLoopingVideo::create(const QString &name)
+{
+    QQmlComponent component(&m_engine);
+    component.setData("import Quillet.Media\nLoopingVideoView { width: 160; height: 120 }",
+                      QUrl(u"qrc:/test/LoopingVideoTest.qml"_s));
+    auto *view = qobject_cast<QQuickItem *>(component.createWithInitialProperties({{u"url"_s, media(name)}}));
+    if (!view) {
+        qWarning() << component.errorString();
+        return nullptr;
+    }
+    view->setParent(m_window.get());
+    view->setParentItem(m_window->contentItem());
+    return view;
+}
+
+// The player wraps from the end to the start by itself: no EndOfMedia, no stop in between.
+void TestLoopingVideo::loopsMutedWithoutEnding()
+{
+    QQuickItem *view = create(u"ball.webm"_s);
+    QVERIFY(view);
+    const QMediaPlayer &video = player(view);
+    QVERIFY(view->findChild<LoopingVideoPlayer *>()->audioOutput().isMuted());
+
+    qint64 last = 0;
+    int wraps = 0;
+    bool ended = false;
+    bool stopped = false;
+    const QObject watching; // ends the connections below with this function
+    connect(&video, &QMediaPlayer::positionChanged, &watching, [&](qint64 position) {
+        if (position < last)
+            ++wraps;
+        last = position;
+    });
+    connect(&video, &QMediaPlayer::mediaStatusChanged, &watching,
+            [&](QMediaPlayer::MediaStatus status) { ended |= status == QMediaPlayer::EndOfMedia; });
+    QTRY_COMPARE_WITH_TIMEOUT(video.playbackState(), QMediaPlayer::PlayingState, 10000);
+    connect(&video, &QMediaPlayer::playbackStateChanged, &watching,
+            [&](QMediaPlayer::PlaybackState state) { stopped |= state != QMediaPlayer::PlayingState; });
+
+    QTRY_VERIFY_WITH_TIMEOUT(wraps >= 2, 15000);
+    QVERIFY(!ended);
+    QVERIFY(!stopped);
+    QCOMPARE(video.error(), QMediaPlayer::NoError);
+    QVERIFY(view->findChild<LoopingVideoPlayer *>()->audioOutput().isMuted());
+}
+
+void TestLoopingVideo::hiddenPausesAndShownResumes()
+{
+    QQuickItem *view = create(u"ball.webm"_s);
+    QVERIFY(view);
+    const QMediaPlayer &video = player(view);
+    QTRY_COMPARE_WITH_TIMEOUT(video.playbackState(), QMediaPlayer::PlayingState, 10000);
+
+    view->setVisible(false);
+    QCOMPARE(video.playbackState(), QMediaPlayer::PausedState);
+    view->setVisible(true);
+    QTRY_COMPARE(video.playbackState(), QMediaPlayer::PlayingState);
+    QCOMPARE(video.source(), media(u"ball.webm"_s));
+    QCOMPARE(m_server->requestCount(u"/media/ball.webm"_s), 1);
+}
+
+void TestLoopingVideo::newAddressMakesANewLoop()
+{
+    QQuickItem *view = create(u"ball.webm"_s);
+    QVERIFY(view);
+    const QMediaPlayer &video = player(view);
+    QTRY_COMPARE_WITH_TIMEOUT(video.playbackState(), QMediaPlayer::PlayingState, 10000);
+
+    view->setProperty("url", media(u"smpte.webm"_s));
+    QTRY_COMPARE(video.source(), media(u"smpte.webm"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(video.mediaStatus(), QMediaPlayer::BufferedMedia, 10000);
+    QCOMPARE(video.playbackState(), QMediaPlayer::PlayingState);
+    QCOMPARE(video.loops(), int(QMediaPlayer::Infinite));
+    QCOMPARE(m_server->requestCount(u"/media/smpte.webm"_s), 1);
+}
+
+void TestLoopingVideo::failedVideoLeavesTheViewEmpty()
+{
+    QQuickItem *view = create(u"missing.webm"_s);
+    QVERIFY(view);
+    QTRY_COMPARE(m_server->requestCount(u"/media/missing.webm"_s), 1);
+    QCOMPARE(player(view).playbackState(), QMediaPlayer::StoppedState);
+    QVERIFY(player(view).source().isEmpty());
+    QVERIFY(view->isVisible());
+    QCOMPARE(view->size(), QSizeF(160, 120));
+}
+
+QTEST_MAIN(TestLoopingVideo)
+#include "tst_loopingvideo.moc"

@@ -186,7 +186,8 @@ void TestRemoteImage::sourceChangeShowsOnlyTheNewestAddress()
     QQuickItem *image = create(media(u"photo.jpg"_s));
     QVERIFY(image);
     QList<QSize> shownSizes;
-    connect(model(image), &RemoteImageModel::stateChanged, this, [&] {
+    const QObject watching; // ends the connection with this function
+    connect(model(image), &RemoteImageModel::stateChanged, &watching, [&] {
         if (model(image)->image())
             shownSizes.append(model(image)->image()->size());
     });
