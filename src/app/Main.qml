@@ -9,7 +9,7 @@ ApplicationWindow {
     height: 860
     minimumWidth: 420
     minimumHeight: 640
-    visible: true
+    visible: false
     title: qsTr("Quillet")
     color: Theme.windowBackground
     palette {

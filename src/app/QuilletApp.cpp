@@ -11,12 +11,17 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 QuilletApp *current = nullptr;
-}
+constexpr std::chrono::milliseconds longestHiddenStart{250};
+} // namespace
 
 QuilletApp::Setup QuilletApp::defaultSetup()
 {
@@ -55,5 +60,27 @@ QQuickWindow *QuilletApp::openWindow(QQmlApplicationEngine &engine)
     engine.load(QUrl(u"qrc:/qt/qml/Quillet/App/Main.qml"_s));
     if (engine.rootObjects().isEmpty())
         return nullptr;
-    return qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    if (window)
+        showWhenFirstLoadEnds(*window);
+    return window;
+}
+
+// The home screen starts the first load as it is built. Showing the window once that load has
+// published its decks or ended (or after a moment at most) makes the first frame show the decks
+// instead of a spinner that flashes away, and spares the download a frame to wait behind.
+void QuilletApp::showWhenFirstLoadEnds(QQuickWindow &window)
+{
+    if (!m_store->loading()) {
+        window.show();
+        return;
+    }
+    auto shown = std::make_shared<bool>(false);
+    auto show = [&window, shown] {
+        if (!std::exchange(*shown, true))
+            window.show();
+    };
+    QTimer::singleShot(longestHiddenStart, &window, show);
+    QObject::connect(m_store.get(), &DeckStore::decksChanged, &window, show, Qt::SingleShotConnection);
+    QObject::connect(m_store.get(), &DeckStore::loadingChanged, &window, show, Qt::SingleShotConnection);
 }

@@ -41,6 +41,8 @@ public:
     QQuickWindow *openWindow(QQmlApplicationEngine &engine);
 
 private:
+    void showWhenFirstLoadEnds(QQuickWindow &window);
+
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<Http> m_http;
     std::unique_ptr<Preferences> m_preferences;

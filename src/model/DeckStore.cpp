@@ -66,7 +66,7 @@ QCoro::Task<> DeckStore::load()
         Result<DeckFile> document = DeckDocument::read(reply->body);
         if (document) {
             setDecks(std::move(document).value().decks);
-            m_preferences.set(cacheKey, reply->body);
+            m_preferences.setData(cacheKey, reply->body);
         } else {
             failure = document.error();
         }

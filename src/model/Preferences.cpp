@@ -1,6 +1,7 @@
 #include "Preferences.h"
 
 #include <QCborStreamReader>
+#include <QCborStreamWriter>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -121,26 +122,50 @@ std::optional<QString> Preferences::text(const QString &key) const
 
 bool Preferences::set(const QString &key, const QCborValue &value)
 {
-    return update(key, [&value](const QCborValue &) { return value; });
+    const QString path = pathOf(key);
+    return withLock(path, [&] { return store(key, path, value); });
+}
+
+bool Preferences::setData(const QString &key, const QByteArray &bytes)
+{
+    const QString path = pathOf(key);
+    return withLock(path, [&] {
+        // Streamed straight to the file: a deck cache of tens of megabytes is not copied into a
+        // CBOR value and encoded again.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        QCborStreamWriter(&file).append(bytes);
+        if (file.error() != QFileDevice::NoError || !file.commit())
+            return false;
+        remember(key, path, bytes.size() <= largestKeptBytes ? QCborValue(bytes) : QCborValue(), bytes.size());
+        return true;
+    });
 }
 
 bool Preferences::remove(const QString &key)
 {
-    return update(key, [](const QCborValue &) { return QCborValue(); });
+    return set(key, QCborValue());
 }
 
 bool Preferences::update(const QString &key, const std::function<QCborValue(const QCborValue &)> &change)
 {
     const QString path = pathOf(key);
-    QLockFile lock(path + u".lock"_s);
-    lock.setStaleLockTime(staleLockMilliseconds);
-    if (!lock.tryLock(lockWaitMilliseconds))
-        return false;
-
     // Under the lock the file itself is the truth: read it afresh rather than trust the stamp,
     // which a coarse file clock could leave unchanged after another process's write.
-    QCborValue next = change(readValue(path));
-    if (next.isUndefined()) {
+    return withLock(path, [&] { return store(key, path, change(readValue(path))); });
+}
+
+bool Preferences::withLock(const QString &path, const std::function<bool()> &work)
+{
+    QLockFile lock(path + u".lock"_s);
+    lock.setStaleLockTime(staleLockMilliseconds);
+    return lock.tryLock(lockWaitMilliseconds) && work();
+}
+
+bool Preferences::store(const QString &key, const QString &path, const QCborValue &value)
+{
+    if (value.isUndefined()) {
         if (QFile::exists(path) && !QFile::remove(path))
             return false;
         remember(key, path, QCborValue(), 0);
@@ -149,9 +174,9 @@ bool Preferences::update(const QString &key, const std::function<QCborValue(cons
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = next.toCbor();
+    const QByteArray bytes = value.toCbor();
     if (file.write(bytes) != bytes.size() || !file.commit())
         return false;
-    remember(key, path, std::move(next), bytes.size());
+    remember(key, path, value, bytes.size());
     return true;
 }

@@ -38,6 +38,7 @@ public:
 
     // Whole-value writes; false when the value could not be stored (the old value is kept).
     bool set(const QString &key, const QCborValue &value);
+    bool setData(const QString &key, const QByteArray &bytes);
     bool remove(const QString &key);
     // Read-modify-write of one key under the cross-process lock. `change` gets the stored value
     // as it is on disk at that moment and returns the new one (Undefined removes the key).
@@ -60,6 +61,8 @@ private:
         quint64 revision = 0;
     };
 
+    static bool withLock(const QString &path, const std::function<bool()> &work);
+    bool store(const QString &key, const QString &path, const QCborValue &value);
     QString pathOf(const QString &key) const;
     static Stamp stampOf(const QString &path);
     const Entry &entry(const QString &key) const;
