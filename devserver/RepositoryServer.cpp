@@ -124,6 +124,14 @@ QUrl RepositoryServer::baseUrl() const
     return QUrl(u"http://127.0.0.1:%1"_s.arg(m_port));
 }
 
+QUrl RepositoryServer::closedOrigin()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return {};
+    return QUrl(u"http://127.0.0.1:%1"_s.arg(probe.serverPort()));
+}
+
 QString RepositoryServer::decksPath() const
 {
     return u'/' + m_owner + u'/' + AppConfig::repository + u"/main/decks.json"_s;

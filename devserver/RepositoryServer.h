@@ -38,6 +38,8 @@ public:
     Result<quint16> listen(quint16 port = 0);
     quint16 port() const { return m_port; }
     QUrl baseUrl() const;
+    // An origin on 127.0.0.1 where nothing listens, for refused connections.
+    static QUrl closedOrigin();
 
     // The path of the raw deck file: "/<owner>/quillet/main/decks.json".
     QString decksPath() const;

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QHttpServer>
 #include <QHttpServerRequest>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -18,17 +17,6 @@ QByteArray fixture(const QString &name)
 {
     QFile file(QStringLiteral(QUILLET_MEDIA_FIXTURES) + u'/' + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// An address on 127.0.0.1 where nothing listens.
-QUrl closedPortUrl()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost))
-        return {};
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QUrl(u"http://127.0.0.1:%1/media/picture.png"_s.arg(port));
 }
 
 // QCoro::waitFor needs a default-constructible result.
@@ -131,7 +119,7 @@ void TestImageLoader::failures_data()
     QTest::newRow("404 with an HTML page") << u"media:missing.png"_s << RepositoryServer::Failure::None;
     QTest::newRow("400 refusal") << u"media:photo.jpg?cache=bogus"_s << RepositoryServer::Failure::None;
     QTest::newRow("connection closed") << u"media:photo.jpg"_s << RepositoryServer::Failure::CloseConnection;
-    QTest::newRow("connection refused") << closedPortUrl().toString() << RepositoryServer::Failure::None;
+    QTest::newRow("connection refused") << RepositoryServer::closedOrigin().resolved(QUrl(u"/media/picture.png"_s)).toString() << RepositoryServer::Failure::None;
     QTest::newRow("missing local file")
         << u"file:///nonexistent/picture.png"_s << RepositoryServer::Failure::None;
 }

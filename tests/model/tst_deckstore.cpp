@@ -7,7 +7,6 @@
 #include <QCoro/QCoroTask>
 #include <QFile>
 #include <QNetworkAccessManager>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -39,17 +38,6 @@ QStringList deckIds(const QList<Deck> &decks)
     for (const Deck &deck : decks)
         ids << deck.id;
     return ids;
-}
-
-// An address on 127.0.0.1 where nothing listens.
-QUrl closedPortUrl()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost))
-        return {};
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QUrl(u"http://127.0.0.1:%1/owner/quillet/main/decks.json"_s.arg(port));
 }
 
 } // namespace
@@ -173,7 +161,7 @@ void DeckStoreLoadTest::failureFallsBackToTheCache()
     m_server->setFailure(failure);
     if (!cache.isEmpty())
         QVERIFY(m_preferences->set(DeckStore::cacheKey, cache));
-    auto store = makeStore(serverDown ? closedPortUrl() : m_server->decksUrl());
+    auto store = makeStore(serverDown ? RepositoryServer::closedOrigin().resolved(QUrl(u"/owner/quillet/main/decks.json"_s)) : m_server->decksUrl());
 
     QCoro::waitFor(store->load());
 

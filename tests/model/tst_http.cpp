@@ -3,7 +3,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -95,11 +94,7 @@ void HttpTest::outcome()
 
 void HttpTest::refusedConnectionIsATransportError()
 {
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost));
-    const quint16 port = probe.serverPort();
-    probe.close();
-    const Result<HttpReply> outcome = send(QUrl(u"http://127.0.0.1:%1/"_s.arg(port)), 5s);
+    const Result<HttpReply> outcome = send(RepositoryServer::closedOrigin(), 5s);
     QVERIFY(!outcome);
     QCOMPARE(outcome.error().description(), u"Connection refused"_s);
 }
