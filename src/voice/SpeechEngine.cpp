@@ -17,6 +17,10 @@ using namespace Qt::StringLiterals;
 // everything it says, and late, so lines are handed over one at a time: after a line is cut off, the
 // next waits until the engine has settled (its Ready, or a short bound when it reports nothing), and
 // every report is then about the line in flight.
+// At most one call is left waiting on the engine. flite's sink runs queued calls while it is being
+// destroyed, so a stop or say that arrives while flite is dropping its sink (for a stop, or for a
+// failed write) has it destroy the sink twice. A line is therefore stopped once, only after it was
+// heard, and the next is handed over only once the engine has settled.
 class SpeechWorker : public QObject
 {
     Q_OBJECT
@@ -24,9 +28,7 @@ class SpeechWorker : public QObject
 public:
     explicit SpeechWorker(QString engine) : m_engineName(std::move(engine))
     {
-        using namespace std::chrono_literals;
         m_settle->setSingleShot(true);
-        m_settle->setInterval(300ms);
         connect(m_settle, &QTimer::timeout, this, [this] {
             m_busy = false;
             handOver();
@@ -35,18 +37,21 @@ public:
 
     ~SpeechWorker() override
     {
-        if (!m_tts)
+        if (!m_tts || !m_busy)
             return;
         // flite's own thread crashes when its engine is destroyed mid-line.
-        m_tts->stop();
+        m_current = 0;
+        m_next.reset();
+        cutOffInFlight();
         QEventLoop loop;
-        QTimer::singleShot(std::chrono::seconds(2), &loop, &QEventLoop::quit);
-        connect(m_tts, &QTextToSpeech::stateChanged, &loop, [this, &loop] {
-            if (m_tts->state() != QTextToSpeech::Speaking)
+        QTimer::singleShot(std::chrono::seconds(5), &loop, &QEventLoop::quit);
+        const auto quitWhenSettled = [this, &loop] {
+            if (!m_busy)
                 loop.quit();
-        });
-        if (m_tts->state() == QTextToSpeech::Speaking || (m_busy && !m_heard))
-            loop.exec();
+        };
+        connect(m_tts, &QTextToSpeech::stateChanged, &loop, quitWhenSettled);
+        connect(m_settle, &QTimer::timeout, &loop, quitWhenSettled);
+        loop.exec();
     }
 
     void prepare()
@@ -98,6 +103,8 @@ Q_SIGNALS:
     void engineReady(const QString &engine);
 
 private:
+    static constexpr std::chrono::milliseconds settleBound{300};
+
     struct Line
     {
         SpeechEngine::Utterance utterance;
@@ -106,9 +113,18 @@ private:
 
     void cutOffInFlight()
     {
+        using namespace std::chrono_literals;
+        if (!m_heard) {
+            // Stopped once the engine has taken the line up; bounded in case it never reports it.
+            m_cutOffWanted = true;
+            if (!m_settle->isActive())
+                m_settle->start(3s);
+            return;
+        }
+        if (std::exchange(m_stopAsked, true))
+            return;
         m_tts->stop();
-        if (!m_settle->isActive())
-            m_settle->start();
+        m_settle->start(settleBound);
     }
 
     void handOver()
@@ -118,6 +134,8 @@ private:
         m_settle->stop();
         m_busy = true;
         m_heard = false;
+        m_cutOffWanted = false;
+        m_stopAsked = false;
         m_inFlight = m_next->utterance;
         const QString text = std::move(m_next->text);
         m_next.reset();
@@ -139,7 +157,11 @@ private:
             return;
         switch (state) {
         case QTextToSpeech::Speaking:
-            if (!std::exchange(m_heard, true) && m_inFlight == m_current)
+            if (std::exchange(m_heard, true))
+                break;
+            if (m_cutOffWanted)
+                cutOffInFlight();
+            else if (m_inFlight == m_current)
                 Q_EMIT started(m_current);
             break;
         case QTextToSpeech::Ready:
@@ -148,7 +170,13 @@ private:
                 lineEnded();
             break;
         case QTextToSpeech::Error:
-            lineEnded();
+            // The line has failed, but the engine is still dropping its sink: it reports Ready
+            // once done (or the bound passes), and only then is the next line handed over.
+            if (m_inFlight == m_current)
+                Q_EMIT ended(std::exchange(m_current, 0));
+            m_heard = true;
+            m_stopAsked = true;
+            m_settle->start(settleBound);
             break;
         case QTextToSpeech::Paused:
             break;
@@ -165,6 +193,9 @@ private:
     SpeechEngine::Utterance m_inFlight = 0;
     bool m_busy = false;
     bool m_heard = false;
+    // Cut off before the engine took it up: stopped as soon as it does.
+    bool m_cutOffWanted = false;
+    bool m_stopAsked = false;
 };
 
 namespace {
