@@ -7,8 +7,12 @@
 #include "StudyProgress.h"
 
 #include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
+#include <QCoro/QCoroFuture>
 
 #include <chrono>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -66,7 +70,9 @@ QCoro::Task<> DeckStore::load()
         Result<DeckFile> document = DeckDocument::read(reply->body);
         if (document) {
             setDecks(std::move(document).value().decks);
-            m_preferences.setData(cacheKey, reply->body);
+            co_await writeCache(reply->body);
+            if (!self)
+                co_return;
         } else {
             failure = document.error();
         }
@@ -84,6 +90,20 @@ QCoro::Task<> DeckStore::load()
     // The next read is a whole load away.
     DeckDocument::releaseBuffers();
     setLoading(false);
+}
+
+// Writing the cache of a large document takes longer than a frame: it runs on a worker thread,
+// so the decks just published are drawn meanwhile, and the load ends once it is written.
+QCoro::Task<> DeckStore::writeCache(const QByteArray &bytes)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> written = promise->future();
+    QThreadPool::globalInstance()->start([directory = m_preferences.directory(), bytes, promise] {
+        promise->start();
+        Preferences(directory).setData(cacheKey, bytes);
+        promise->finish();
+    });
+    co_await written;
 }
 
 void DeckStore::refresh()

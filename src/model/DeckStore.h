@@ -62,6 +62,7 @@ Q_SIGNALS:
     void progressChanged();
 
 private:
+    QCoro::Task<> writeCache(const QByteArray &bytes);
     void setDecks(QList<Deck> decks);
     void setLoading(bool loading);
     void setErrorMessage(std::optional<QString> message);

@@ -17,7 +17,7 @@
 // Writes hold a lock file across processes and re-read the stored value before changing it, so
 // two processes writing the same key never undo each other's change.
 //
-// Used from one thread per instance.
+// Used from one thread per instance; instances on other threads may share the folder.
 class Preferences
 {
 public:
@@ -25,6 +25,7 @@ public:
 
     // ~/.config/quillet/preferences (or $XDG_CONFIG_HOME/quillet/preferences).
     static QString defaultDirectory();
+    const QString &directory() const { return m_directory; }
 
     // Typed reads: absent when missing, damaged or of another kind.
     std::optional<QByteArray> data(const QString &key) const;
