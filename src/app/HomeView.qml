@@ -131,11 +131,14 @@ Page {
         caption: ""
     }
 
-    BusyIndicator {
-        objectName: "loadingSpinner"
+    // Made only while it shows: a start whose decks arrive at once never builds it.
+    Loader {
         anchors.centerIn: parent
-        running: DeckStore.loading && DeckStore.deckCount === 0
-        visible: running
+        active: DeckStore.loading && DeckStore.deckCount === 0
+
+        sourceComponent: BusyIndicator {
+            objectName: "loadingSpinner"
+        }
     }
 
     Component.onCompleted: DeckStore.refresh()

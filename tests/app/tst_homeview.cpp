@@ -79,6 +79,11 @@ private Q_SLOTS:
 private:
     void openHome(const QUrl &source);
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
+    bool spinnerShown() const
+    {
+        QQuickItem *spinner = item(u"loadingSpinner"_s);
+        return spinner && spinner->isVisible();
+    }
     QString text(const QString &name) const
     {
         QQuickItem *found = item(name);
@@ -146,7 +151,7 @@ void HomeViewTest::showsTilesWithCardAndMasteredCounts()
     QCOMPARE(findItem(item(u"deckTile_verbs"_s), u"deckCaption"_s)->property("text").toString(),
              u"4 cards · 0 mastered"_s);
     QVERIFY(!item(u"refreshMessage"_s)->isVisible());
-    QVERIFY(!item(u"loadingSpinner"_s)->isVisible());
+    QVERIFY(!spinnerShown());
 
     DeckListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -173,9 +178,9 @@ void HomeViewTest::firstStartWithoutNetworkShowsMessageUnderEmptyGrid()
     m_server->setFailure(RepositoryServer::Failure::Slow, 300ms);
     openHome(m_server->decksUrl());
     QTRY_VERIFY(m_app->store().loading());
-    QVERIFY(item(u"loadingSpinner"_s)->isVisible());
+    QVERIFY(spinnerShown());
     QTRY_VERIFY(!m_app->store().loading());
-    QVERIFY(!item(u"loadingSpinner"_s)->isVisible());
+    QVERIFY(!spinnerShown());
 
     const quint16 closedPort = m_server->port();
     m_engine.reset();
@@ -186,7 +191,7 @@ void HomeViewTest::firstStartWithoutNetworkShowsMessageUnderEmptyGrid()
     QTRY_VERIFY(item(u"refreshMessage"_s)->isVisible());
     QVERIFY(text(u"refreshMessage"_s).startsWith(u"Couldn't refresh decks: "_s));
     QCOMPARE(countItems(m_window->contentItem(), u"deckTile_"_s), 0);
-    QVERIFY(!item(u"loadingSpinner"_s)->isVisible());
+    QVERIFY(!spinnerShown());
 }
 
 void HomeViewTest::refreshWhileDecksShownKeepsGridWithoutSpinner_data()
@@ -214,7 +219,7 @@ void HomeViewTest::refreshWhileDecksShownKeepsGridWithoutSpinner()
     m_server->setFailure(RepositoryServer::Failure::Slow, 300ms);
     QTest::keySequence(m_window, keys);
     QVERIFY(m_app->store().loading());
-    QVERIFY(!item(u"loadingSpinner"_s)->isVisible());
+    QVERIFY(!spinnerShown());
     QVERIFY(!item(u"refreshMessage"_s)->isVisible());
     QTRY_VERIFY(!m_app->store().loading());
     m_server->setFailure(RepositoryServer::Failure::NotJson);
@@ -222,7 +227,7 @@ void HomeViewTest::refreshWhileDecksShownKeepsGridWithoutSpinner()
     QVERIFY(!item(u"refreshMessage"_s)->isVisible());
     QTRY_VERIFY(item(u"refreshMessage"_s)->isVisible());
     QCOMPARE(countItems(m_window->contentItem(), u"deckTile_"_s), 2);
-    QVERIFY(!item(u"loadingSpinner"_s)->isVisible());
+    QVERIFY(!spinnerShown());
 }
 
 void HomeViewTest::gridColumnsFollowWindowWidth_data()
