@@ -15,7 +15,8 @@ class DeckListModel : public QAbstractListModel
     Q_PROPERTY(DeckStore *store READ store WRITE setStore NOTIFY storeChanged)
 
 public:
-    enum Role {
+    enum Role
+    {
         DeckIdRole = Qt::UserRole + 1,
         NameRole,
         CardCountRole,

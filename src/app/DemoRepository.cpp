@@ -3,7 +3,6 @@
 #include "AppConfig.h"
 
 #include <csignal>
-
 #include <sys/prctl.h>
 
 using namespace Qt::StringLiterals;
@@ -36,8 +35,8 @@ QUrl DemoRepository::start()
         const QByteArray line = m_server.readLine().trimmed();
         if (line.startsWith(listeningPrefix)) {
             const QUrl origin(QString::fromUtf8(line.mid(listeningPrefix.size())));
-            return origin.resolved(QUrl(u"/"_s + AppConfig::owner() + u'/' + AppConfig::repository +
-                                        u"/main/decks.json"_s));
+            return origin.resolved(
+                QUrl(u"/"_s + AppConfig::owner() + u'/' + AppConfig::repository + u"/main/decks.json"_s));
         }
     }
     return {};

@@ -3,7 +3,6 @@
 #include "DeckDocument.h"
 
 #include <QFile>
-
 #include <cstdio>
 #include <cstring>
 

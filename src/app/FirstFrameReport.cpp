@@ -3,7 +3,6 @@
 #include "DeckStore.h"
 
 #include <QQuickWindow>
-
 #include <atomic>
 #include <cstdio>
 #include <memory>

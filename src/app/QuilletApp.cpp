@@ -12,7 +12,6 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
-
 #include <memory>
 #include <utility>
 

@@ -12,7 +12,6 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
-
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -25,8 +24,9 @@ void collect(QtMsgType type, const QMessageLogContext &context, const QString &m
 {
     if (type == QtDebugMsg || type == QtInfoMsg)
         return;
-    problems.append(context.file ? u"%1:%2: %3"_s.arg(QString::fromUtf8(context.file)).arg(context.line).arg(message)
-                                 : message);
+    problems.append(context.file
+                        ? u"%1:%2: %3"_s.arg(QString::fromUtf8(context.file)).arg(context.line).arg(message)
+                        : message);
 }
 
 QByteArray sampleDocument()
@@ -81,7 +81,8 @@ int runSelfTest()
             for (const QString &problem : std::as_const(problems))
                 report(u"  "_s + problem);
         }
-        report(u"%1 QML files compiled, main window %2"_s.arg(checked).arg(window ? u"opened"_s : u"missing"_s));
+        report(
+            u"%1 QML files compiled, main window %2"_s.arg(checked).arg(window ? u"opened"_s : u"missing"_s));
     }
     qInstallMessageHandler(previous);
     return failures == 0 ? 0 : 1;

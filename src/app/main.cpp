@@ -9,7 +9,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
-
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Quillet_AppPlugin)
@@ -31,7 +30,8 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(u"Flashcards from a deck repository."_s);
     parser.addHelpOption();
     const QCommandLineOption demo(u"demo"_s, u"Use the local demo repository with the sample decks."_s);
-    const QCommandLineOption selfTest(u"self-test"_s, u"Load every QML file and the main window, then exit."_s);
+    const QCommandLineOption selfTest(u"self-test"_s,
+                                      u"Load every QML file and the main window, then exit."_s);
     const QCommandLineOption firstFrame(u"report-first-frame"_s,
                                         u"Print \"first-frame\" when the deck tiles are first drawn."_s);
     parser.addOptions({demo, selfTest, firstFrame});

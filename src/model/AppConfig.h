@@ -6,13 +6,13 @@
 // environment variable of the same name (QUILLET_RAW_HOST, …) so tests and the demo use 127.0.0.1.
 namespace AppConfig {
 
-QString rawHost();    // QUILLET_RAW_HOST
-QString apiHost();    // QUILLET_API_HOST
-QString webHost();    // QUILLET_WEB_HOST
-QString owner();      // QUILLET_OWNER
-QString tutorHost();  // QUILLET_TUTOR_HOST
-QString projectURL(); // QUILLET_PROJECT_URL
-QString version();    // QUILLET_VERSION
+QString rawHost();     // QUILLET_RAW_HOST
+QString apiHost();     // QUILLET_API_HOST
+QString webHost();     // QUILLET_WEB_HOST
+QString owner();       // QUILLET_OWNER
+QString tutorHost();   // QUILLET_TUTOR_HOST
+QString projectURL();  // QUILLET_PROJECT_URL
+QString version();     // QUILLET_VERSION
 QString buildNumber(); // QUILLET_BUILD_NUMBER
 
 // The repository holding decks.json.

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
-
 #include <string_view>
 
 using namespace Qt::StringLiterals;
@@ -77,8 +76,8 @@ public:
 
     void wrongKind(const QString &member, const char *expected, element_type found, const Place &place)
     {
-        fail(u"\u201c%1\u201d in %2 must be %3, not %4"_s.arg(member, place.text(), QLatin1StringView(expected),
-                                                                kindName(found)));
+        fail(u"\u201c%1\u201d in %2 must be %3, not %4"_s.arg(member, place.text(),
+                                                              QLatin1StringView(expected), kindName(found)));
     }
 
     bool text(element value, const char *member, const Place &place, QString &out)
@@ -121,7 +120,8 @@ public:
         for (auto [key, explanation] : object) {
             std::string_view view;
             if (explanation.get(view) != simdjson::SUCCESS) {
-                wrongKind(u"whyNot\u201d \u2192 \u201c"_s + fromUtf8(key), "a text", explanation.type(), place);
+                wrongKind(u"whyNot\u201d \u2192 \u201c"_s + fromUtf8(key), "a text", explanation.type(),
+                          place);
                 return false;
             }
             map.insert(fromUtf8(key), fromUtf8(view));
@@ -221,7 +221,8 @@ public:
     {
         simdjson::dom::object object;
         if (root.get(object) != simdjson::SUCCESS) {
-            fail(u"the document must be an object with \u201cdecks\u201d, not %1"_s.arg(kindName(root.type())));
+            fail(u"the document must be an object with \u201cdecks\u201d, not %1"_s.arg(
+                kindName(root.type())));
             return std::nullopt;
         }
         element decksValue;
@@ -259,7 +260,8 @@ Error syntaxError(QByteArrayView bytes, simdjson::error_code code)
         return Error(u"The deck document is not valid JSON: "_s + fromUtf8(what));
     } catch (const nlohmann::json::exception &) {
     }
-    return Error(u"The deck document is not valid JSON: "_s + QString::fromUtf8(simdjson::error_message(code)));
+    return Error(u"The deck document is not valid JSON: "_s +
+                 QString::fromUtf8(simdjson::error_message(code)));
 }
 
 // One parser per thread keeps its buffers from one read to the next; voice actions read off the

@@ -6,11 +6,10 @@
 #include "Preferences.h"
 #include "StudyProgress.h"
 
+#include <QCoro/QCoroFuture>
 #include <QPointer>
 #include <QPromise>
 #include <QThreadPool>
-#include <QCoro/QCoroFuture>
-
 #include <chrono>
 #include <memory>
 
@@ -38,8 +37,8 @@ DeckStore::~DeckStore() = default;
 
 QUrl DeckStore::rawURL()
 {
-    static const QUrl url(AppConfig::rawHost() + u'/' + AppConfig::owner() + u'/' +
-                          AppConfig::repository + u"/main/decks.json"_s);
+    static const QUrl url(AppConfig::rawHost() + u'/' + AppConfig::owner() + u'/' + AppConfig::repository +
+                          u"/main/decks.json"_s);
     Q_ASSERT(url.isValid());
     return url;
 }
@@ -160,7 +159,8 @@ qint64 DeckStore::box(const Deck &deck, const Card &card) const
 void DeckStore::grade(const Deck &deck, const Card &card, bool got)
 {
     const QString key = StudyProgress::key(deck, card);
-    const qint64 next = got ? std::min(box(deck, card) + 1, StudyProgress::highestBox) : StudyProgress::lowestBox;
+    const qint64 next =
+        got ? std::min(box(deck, card) + 1, StudyProgress::highestBox) : StudyProgress::lowestBox;
     adoptBoxes(StudyProgress::writeBox(m_preferences, key, next));
     if (got)
         StudyProgress::writeLearnedAt(m_preferences, key, m_clock());

@@ -3,11 +3,10 @@
 #include "LeitnerSync.h"
 #include "Records.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QSet>
 #include <QUrl>
-#include <QCoro/QCoroTask>
-
 #include <functional>
 #include <optional>
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <utility>
 #include <variant>
 
@@ -17,8 +16,7 @@ private:
 };
 
 // The outcome of an operation that can fail: a value or the error that stopped it.
-template<typename T>
-class Result
+template<typename T> class Result
 {
 public:
     Result(T value) : m_outcome(std::move(value)) {}

@@ -1,10 +1,9 @@
 #include "Http.h"
 
+#include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QCoro/QCoroNetworkReply>
-
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -27,7 +26,8 @@ QNetworkRequest::CacheLoadControl cacheControl(CachePolicy policy)
 QString transportError(const QNetworkReply &reply)
 {
     // The transfer time-out surfaces as a cancel: nothing else here cancels a request.
-    if (reply.error() == QNetworkReply::OperationCanceledError || reply.error() == QNetworkReply::TimeoutError)
+    if (reply.error() == QNetworkReply::OperationCanceledError ||
+        reply.error() == QNetworkReply::TimeoutError)
         return u"The request timed out."_s;
     return reply.errorString();
 }
@@ -40,7 +40,8 @@ QCoro::Task<Result<HttpReply>> Http::send(HttpRequest request)
     for (const auto &[name, value] : std::as_const(request.headers))
         networkRequest.setRawHeader(name, value);
     networkRequest.setTransferTimeout(int(request.timeout.count()));
-    networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, cacheControl(request.cachePolicy));
+    networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                                cacheControl(request.cachePolicy));
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                 QNetworkRequest::NoLessSafeRedirectPolicy);
 
@@ -51,6 +52,5 @@ QCoro::Task<Result<HttpReply>> Http::send(HttpRequest request)
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         co_return Error(transportError(*reply));
-    co_return HttpReply{status.toInt(), reply->readAll(),
-                        reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool()};
+    co_return HttpReply{status.toInt(), reply->readAll()};
 }

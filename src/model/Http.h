@@ -3,16 +3,16 @@
 #include "Error.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QUrl>
-#include <QCoro/QCoroTask>
-
 #include <chrono>
 #include <utility>
 
 class QNetworkAccessManager;
 
-enum class CachePolicy {
+enum class CachePolicy
+{
     Default,             // the client's own cache rules, if it has a cache
     ReloadIgnoringCache, // always from the network
     PreferCache,         // any cached response, whatever its age
@@ -32,7 +32,6 @@ struct HttpReply
 {
     int status = 0; // 0 for a reply that is not HTTP
     QByteArray body;
-    bool fromCache = false;
 };
 
 // One request, awaited without blocking the UI thread. A transport failure is an Error with

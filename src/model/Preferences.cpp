@@ -8,7 +8,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
-
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -46,7 +45,8 @@ Preferences::Preferences(QString directory) : m_directory(std::move(directory))
 
 QString Preferences::defaultDirectory()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/quillet/preferences"_s;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           u"/quillet/preferences"_s;
 }
 
 QString Preferences::pathOf(const QString &key) const
@@ -57,7 +57,8 @@ QString Preferences::pathOf(const QString &key) const
 
 Preferences::Stamp Preferences::stampOf(const QString &path)
 {
-    struct stat info{};
+    struct stat info
+    {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return Stamp{};
     return Stamp{qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
@@ -138,7 +139,8 @@ bool Preferences::setData(const QString &key, const QByteArray &bytes)
         QCborStreamWriter(&file).append(bytes);
         if (file.error() != QFileDevice::NoError || !file.commit())
             return false;
-        remember(key, path, bytes.size() <= largestKeptBytes ? QCborValue(bytes) : QCborValue(), bytes.size());
+        remember(key, path, bytes.size() <= largestKeptBytes ? QCborValue(bytes) : QCborValue(),
+                 bytes.size());
         return true;
     });
 }

@@ -5,7 +5,6 @@
 #include <QCborValue>
 #include <QHash>
 #include <QString>
-
 #include <functional>
 #include <optional>
 

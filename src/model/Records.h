@@ -3,7 +3,6 @@
 #include <QList>
 #include <QMap>
 #include <QString>
-
 #include <optional>
 
 // One flashcard. Optional fields are absent, which is not the same as an empty text.

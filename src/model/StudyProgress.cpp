@@ -4,7 +4,6 @@
 
 #include <QCborMap>
 #include <QCborStreamWriter>
-
 #include <cmath>
 
 namespace {
@@ -35,8 +34,7 @@ std::optional<double> realOf(const QCborValue &value)
 }
 
 // The whole map, or empty when even one key or value is of another kind.
-template<typename T, typename Convert>
-QHash<QString, T> typedMap(const QCborValue &stored, Convert convert)
+template<typename T, typename Convert> QHash<QString, T> typedMap(const QCborValue &stored, Convert convert)
 {
     if (!stored.isMap())
         return {};
@@ -54,8 +52,7 @@ QHash<QString, T> typedMap(const QCborValue &stored, Convert convert)
 
 // Streamed, because QCborMap::insert looks for the key first: building a 20,000-entry map one
 // insert at a time takes seconds.
-template<typename Hash>
-QCborValue toCbor(const Hash &hash)
+template<typename Hash> QCborValue toCbor(const Hash &hash)
 {
     QByteArray bytes;
     QCborStreamWriter writer(&bytes);
@@ -103,14 +100,11 @@ void writeBoxes(Preferences &preferences, const LeitnerSync::Boxes &boxes)
     preferences.set(boxesKey, toCbor(boxes));
 }
 
-void writeLearnedAt(Preferences &preferences, const QString &key, std::optional<double> time)
+void writeLearnedAt(Preferences &preferences, const QString &key, double time)
 {
     preferences.update(learnedAtKey, [&](const QCborValue &stored) {
         auto times = typedMap<double>(stored, realOf);
-        if (time)
-            times.insert(key, *time);
-        else
-            times.remove(key);
+        times.insert(key, time);
         return toCbor(times);
     });
 }

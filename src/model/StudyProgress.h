@@ -15,7 +15,10 @@ inline const QString lastDeckKey = QStringLiteral("lastDeck");
 
 constexpr qint64 lowestBox = 1;
 constexpr qint64 highestBox = 5;
-constexpr bool isMastered(qint64 box) { return box > 4; }
+constexpr bool isMastered(qint64 box)
+{
+    return box > 4;
+}
 
 // Deck id, "|", card front: exact text, nothing trimmed.
 QString key(const Deck &deck, const Card &card);
@@ -27,7 +30,7 @@ LeitnerSync::LearnedTimes readLearnedAt(const Preferences &preferences);
 // as it now is, other processes' changes included.
 LeitnerSync::Boxes writeBox(Preferences &preferences, const QString &key, qint64 box);
 void writeBoxes(Preferences &preferences, const LeitnerSync::Boxes &boxes);
-void writeLearnedAt(Preferences &preferences, const QString &key, std::optional<double> time);
+void writeLearnedAt(Preferences &preferences, const QString &key, double time);
 // Keeps, per key, the later of the stored and the incoming time.
 void mergeLearnedAt(Preferences &preferences, const LeitnerSync::LearnedTimes &incoming);
 

@@ -61,10 +61,11 @@ void DocumentCommandsTest::validate_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("output");
 
-    QTest::newRow("two decks") << QByteArray("{\"decks\":[{\"id\":\"a\",\"name\":\"A\",\"cards\":["
-                                          "{\"front\":\"1\",\"back\":\"2\"}]},{\"id\":\"b\",\"name\":\"B\","
-                                          "\"cards\":[{\"front\":\"3\",\"back\":\"4\"},{\"front\":\"5\",\"back\":\"6\"}]}]}")
-                               << 0 << QByteArray("2 decks, 3 cards\n");
+    QTest::newRow("two decks")
+        << QByteArray("{\"decks\":[{\"id\":\"a\",\"name\":\"A\",\"cards\":["
+                      "{\"front\":\"1\",\"back\":\"2\"}]},{\"id\":\"b\",\"name\":\"B\","
+                      "\"cards\":[{\"front\":\"3\",\"back\":\"4\"},{\"front\":\"5\",\"back\":\"6\"}]}]}")
+        << 0 << QByteArray("2 decks, 3 cards\n");
     QTest::newRow("one of each") << QByteArray("{\"decks\":[{\"id\":\"a\",\"name\":\"A\",\"cards\":["
                                                "{\"front\":\"1\",\"back\":\"2\"}]}]}")
                                  << 0 << QByteArray("1 deck, 1 card\n");
@@ -105,7 +106,8 @@ void DocumentCommandsTest::formatRefusesABrokenDocument()
     const Run broken = quillet({u"format"_s, write("{\"decks\":[{\"id\":1,\"name\":\"N\",\"cards\":[]}]}")});
     QCOMPARE(broken.exitCode, 1);
     QVERIFY(broken.out.isEmpty());
-    QVERIFY2(broken.err.contains("\u201cid\u201d in deck 1 must be a text, not a number"), broken.err.constData());
+    QVERIFY2(broken.err.contains("\u201cid\u201d in deck 1 must be a text, not a number"),
+             broken.err.constData());
 
     const Run missing = quillet({u"format"_s, m_folder.filePath(u"absent.json"_s)});
     QCOMPARE(missing.exitCode, 1);

@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
-
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Quillet_AppPlugin)

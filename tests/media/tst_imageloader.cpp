@@ -119,7 +119,9 @@ void TestImageLoader::failures_data()
     QTest::newRow("404 with an HTML page") << u"media:missing.png"_s << RepositoryServer::Failure::None;
     QTest::newRow("400 refusal") << u"media:photo.jpg?cache=bogus"_s << RepositoryServer::Failure::None;
     QTest::newRow("connection closed") << u"media:photo.jpg"_s << RepositoryServer::Failure::CloseConnection;
-    QTest::newRow("connection refused") << RepositoryServer::closedOrigin().resolved(QUrl(u"/media/picture.png"_s)).toString() << RepositoryServer::Failure::None;
+    QTest::newRow("connection refused")
+        << RepositoryServer::closedOrigin().resolved(QUrl(u"/media/picture.png"_s)).toString()
+        << RepositoryServer::Failure::None;
     QTest::newRow("missing local file")
         << u"file:///nonexistent/picture.png"_s << RepositoryServer::Failure::None;
 }

@@ -161,7 +161,9 @@ void DeckStoreLoadTest::failureFallsBackToTheCache()
     m_server->setFailure(failure);
     if (!cache.isEmpty())
         QVERIFY(m_preferences->set(DeckStore::cacheKey, cache));
-    auto store = makeStore(serverDown ? RepositoryServer::closedOrigin().resolved(QUrl(u"/owner/quillet/main/decks.json"_s)) : m_server->decksUrl());
+    auto store = makeStore(
+        serverDown ? RepositoryServer::closedOrigin().resolved(QUrl(u"/owner/quillet/main/decks.json"_s))
+                   : m_server->decksUrl());
 
     QCoro::waitFor(store->load());
 

@@ -5,7 +5,6 @@
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -66,7 +65,7 @@ void HttpTest::initTestCase()
 void HttpTest::outcome_data()
 {
     QTest::addColumn<Failure>("failure");
-    QTest::addColumn<int>("status");     // 0: a transport error is expected
+    QTest::addColumn<int>("status");      // 0: a transport error is expected
     QTest::addColumn<QString>("content"); // part of the body, or the error description
 
     QTest::newRow("ok") << Failure::None << 200 << u"{\"decks\":[]}"_s;

@@ -71,7 +71,10 @@ private Q_SLOTS:
         QCOMPARE(chosen, engine);
     }
 
-    void speaksAndReportsTheEnd_data() { addEngineRows(); }
+    void speaksAndReportsTheEnd_data()
+    {
+        addEngineRows();
+    }
     void speaksAndReportsTheEnd()
     {
         QFETCH(QString, engine);
@@ -98,7 +101,10 @@ private Q_SLOTS:
         QVERIFY(cancelled.isEmpty());
     }
 
-    void cutOffLinesAreToldApart_data() { addEngineRows(); }
+    void cutOffLinesAreToldApart_data()
+    {
+        addEngineRows();
+    }
     void cutOffLinesAreToldApart()
     {
         QFETCH(QString, engine);
