@@ -172,9 +172,10 @@ void HomeViewTest::gradeUpdatesTheTileCaption()
 
 void HomeViewTest::firstStartWithoutNetworkShowsMessageUnderEmptyGrid()
 {
-    // A slow reply keeps the first load waiting long enough to see the spinner; then a refused
-    // connection with no cache leaves the grid empty with the message under it.
-    m_server->setFailure(RepositoryServer::Failure::Slow, 300ms);
+    // A slow reply keeps the first load waiting long enough to see the spinner (the window itself
+    // shows after 250 ms at most); then a refused connection with no cache leaves the grid empty
+    // with the message under it.
+    m_server->setFailure(RepositoryServer::Failure::Slow, 1500ms);
     openHome(m_server->decksUrl());
     QTRY_VERIFY(m_app->store().loading());
     QVERIFY(spinnerShown());
