@@ -1,13 +1,8 @@
 #include "ImageServices.h"
 
-namespace {
+#include "AppConfig.h"
 
-QString setting(const char *variable, const char *builtIn)
-{
-    return qEnvironmentVariable(variable, QString::fromUtf8(builtIn));
-}
-
-} // namespace
+using AppConfig::setting;
 
 ImageServices ImageServices::configured()
 {

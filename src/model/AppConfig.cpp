@@ -1,15 +1,11 @@
 #include "AppConfig.h"
 
-namespace {
+namespace AppConfig {
 
 QString setting(const char *variable, const char *builtIn)
 {
     return qEnvironmentVariable(variable, QString::fromUtf8(builtIn));
 }
-
-} // namespace
-
-namespace AppConfig {
 
 QString rawHost()
 {

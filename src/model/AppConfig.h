@@ -6,6 +6,9 @@
 // environment variable of the same name (QUILLET_RAW_HOST, …) so tests and the demo use 127.0.0.1.
 namespace AppConfig {
 
+// The environment variable's value, or the build-time value when it is not set.
+QString setting(const char *variable, const char *builtIn);
+
 QString rawHost();     // QUILLET_RAW_HOST
 QString apiHost();     // QUILLET_API_HOST
 QString webHost();     // QUILLET_WEB_HOST
