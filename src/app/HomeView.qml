@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillet.App
+import Quillet.Model
 import Quillet.Ui
 
 Page {
@@ -140,6 +141,4 @@ Page {
             objectName: "loadingSpinner"
         }
     }
-
-    Component.onCompleted: DeckStore.refresh()
 }

@@ -1,49 +1,33 @@
 #pragma once
 
-#include <QString>
-#include <QUrl>
-#include <memory>
+#include "AppCore.h"
 
-class DeckStore;
-class Http;
-class Preferences;
-class QNetworkAccessManager;
-class QQmlApplicationEngine;
+#include <QQmlApplicationEngine>
+
 class QQuickWindow;
 
-// The composition root: the process's one preferences store, HTTP client and DeckStore, and the
-// main window. Every screen reaches these through the QML singletons.
+// The composition root of the app: the window-free core, and on top of it the QML engine and the
+// main window. Every screen reaches the core's objects through the QML singletons.
 class QuilletApp
 {
 public:
-    struct Setup
-    {
-        QString preferencesDirectory;
-        QUrl deckSource;
-    };
-    // The user's own preferences and the configured deck repository.
-    static Setup defaultSetup();
-
-    explicit QuilletApp(const Setup &setup = defaultSetup());
+    explicit QuilletApp(AppCore::Setup setup = {});
     ~QuilletApp();
     QuilletApp(const QuilletApp &) = delete;
     QuilletApp &operator=(const QuilletApp &) = delete;
 
-    static QuilletApp *instance();
-    // Style, palette and icon font; call once after the QGuiApplication exists.
-    static void applyLook();
+    AppCore &core() { return m_core; }
+    DeckStore &store() { return m_core.store(); }
+    QQmlApplicationEngine &engine() { return m_engine; }
 
-    DeckStore &store() { return *m_store; }
-    Preferences &preferences() { return *m_preferences; }
-
-    // Loads the main window; null when it does not load.
-    QQuickWindow *openWindow(QQmlApplicationEngine &engine);
+    // Starts the first load and loads the main window, shown once that load has published its
+    // decks (or a moment has passed); null when the window does not load.
+    QQuickWindow *openWindow();
 
 private:
     void showWhenFirstLoadEnds(QQuickWindow &window);
 
-    std::unique_ptr<QNetworkAccessManager> m_network;
-    std::unique_ptr<Http> m_http;
-    std::unique_ptr<Preferences> m_preferences;
-    std::unique_ptr<DeckStore> m_store;
+    AppCore m_core;
+    // After the core, so that the QML goes before the objects it uses.
+    QQmlApplicationEngine m_engine;
 };

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
-#include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -47,8 +46,16 @@ int runSelfTest()
     const auto previous = qInstallMessageHandler(collect);
     int failures = 0;
     {
-        QQmlApplicationEngine engine;
-        engine.addImportPath(u"qrc:/qt/qml"_s);
+        // A refused download falls back to a seeded cache, so the tiles are built and checked too.
+        QTemporaryDir folder;
+        Preferences(folder.path()).set(DeckStore::cacheKey, sampleDocument());
+        AppCore::Setup setup;
+        setup.preferencesDirectory = folder.path();
+        setup.imageCacheDirectory = folder.filePath(u"images"_s);
+        setup.deckSource = QUrl(u"http://127.0.0.1:1/decks.json"_s);
+        setup.bus = QDBusConnection(u"none"_s);
+        QuilletApp app(std::move(setup));
+        QQmlEngine &engine = app.engine();
         QDirIterator files(u":/qt/qml/Quillet"_s, {u"*.qml"_s}, QDir::Files, QDirIterator::Subdirectories);
         int checked = 0;
         while (files.hasNext()) {
@@ -66,12 +73,8 @@ int runSelfTest()
             }
         }
 
-        // A refused download falls back to a seeded cache, so the tiles are built and checked too.
         problems.clear();
-        QTemporaryDir preferencesFolder;
-        Preferences(preferencesFolder.path()).set(DeckStore::cacheKey, sampleDocument());
-        QuilletApp app({preferencesFolder.path(), QUrl(u"http://127.0.0.1:1/decks.json"_s)});
-        QQuickWindow *window = app.openWindow(engine);
+        QQuickWindow *window = app.openWindow();
         // Let the first frames and bindings run, so warnings from live bindings show too.
         QTimer::singleShot(500, QCoreApplication::instance(), &QCoreApplication::quit);
         QCoreApplication::exec();

@@ -1,17 +1,20 @@
 #include "DemoRepository.h"
 #include "DocumentCommands.h"
 #include "FirstFrameReport.h"
+#include "Look.h"
 #include "QuilletApp.h"
 #include "SelfTest.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Quillet_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Quillet_MediaPlugin)
+Q_IMPORT_QML_PLUGIN(Quillet_ModelPlugin)
+Q_IMPORT_QML_PLUGIN(Quillet_SpeechPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_UiPlugin)
 
 using namespace Qt::StringLiterals;
@@ -38,11 +41,11 @@ int main(int argc, char *argv[])
     parser.addPositionalArgument(u"validate FILE | format FILE"_s, u"Check or normalise a deck document."_s);
     parser.process(application);
 
-    QuilletApp::applyLook();
+    Look::apply();
     if (parser.isSet(selfTest))
         return runSelfTest();
 
-    QuilletApp::Setup setup = QuilletApp::defaultSetup();
+    AppCore::Setup setup;
     DemoRepository demoRepository;
     if (parser.isSet(demo)) {
         setup.deckSource = demoRepository.start();
@@ -52,9 +55,8 @@ int main(int argc, char *argv[])
         }
     }
 
-    QuilletApp app(setup);
-    QQmlApplicationEngine engine;
-    QQuickWindow *window = app.openWindow(engine);
+    QuilletApp app(std::move(setup));
+    QQuickWindow *window = app.openWindow();
     if (!window)
         return 1;
     if (parser.isSet(firstFrame))

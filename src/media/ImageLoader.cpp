@@ -26,17 +26,6 @@ ImageLoader::~ImageLoader()
         reply->abort();
 }
 
-ImageLoader &ImageLoader::shared()
-{
-    // Owned by the application so the client goes away before the event loop's machinery does.
-    static QPointer<ImageLoader> loader;
-    if (!loader)
-        loader =
-            new ImageLoader(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/images"_s,
-                            QCoreApplication::instance());
-    return *loader;
-}
-
 QByteArray ImageLoader::userAgent()
 {
     return "Quillet/1.3 (iOS; " + AppConfig::projectURL().toUtf8() + ")";

@@ -11,9 +11,10 @@
 #include <QUrl>
 #include <stop_token>
 
-// The image client: its own HTTP client, apart from the shared one, with a memory and a disk
-// cache of response bodies. A cached response is used whenever one exists, whatever its age or
-// the server's cache headers; the network is asked only for addresses never fetched.
+// The image client, one per process (the composition root's): its own HTTP client, apart from
+// the shared one, with a memory and a disk cache of response bodies. A cached response is used
+// whenever one exists, whatever its age or the server's cache headers; the network is asked only
+// for addresses never fetched.
 class ImageLoader : public QObject
 {
     Q_OBJECT
@@ -26,8 +27,6 @@ public:
     explicit ImageLoader(const QString &cacheFolder, QObject *parent = nullptr);
     ~ImageLoader() override;
 
-    // The one image client of the process, caching in the user's cache folder.
-    static ImageLoader &shared();
     static QByteArray userAgent();
 
     // The body of `url`; fails on a transport error, a status outside 200–299 or a stop request.

@@ -1,16 +1,19 @@
 #include "LoopingVideoPlayer.h"
 
 #include "ImageLoader.h"
+#include "RootInstance.h"
 
-#include <QPointer>
+#include <QQmlEngine>
 
-LoopingVideoPlayer::LoopingVideoPlayer(QObject *parent) : LoopingVideoPlayer(ImageLoader::shared(), parent) {}
-
-LoopingVideoPlayer::LoopingVideoPlayer(ImageLoader &loader, QObject *parent)
-    : QObject(parent), m_loader(&loader)
+LoopingVideoPlayer::LoopingVideoPlayer(QObject *parent) : QObject(parent)
 {
     m_player.setLoops(QMediaPlayer::Infinite);
     m_player.setAudioOutput(&m_audio);
+}
+
+LoopingVideoPlayer::LoopingVideoPlayer(ImageLoader &loader, QObject *parent) : LoopingVideoPlayer(parent)
+{
+    m_loader = &loader;
 }
 
 LoopingVideoPlayer::~LoopingVideoPlayer()
@@ -48,9 +51,25 @@ void LoopingVideoPlayer::setVideoOutput(QObject *output)
     Q_EMIT videoOutputChanged();
 }
 
+void LoopingVideoPlayer::classBegin()
+{
+    m_complete = false;
+}
+
+void LoopingVideoPlayer::componentComplete()
+{
+    if (!m_loader)
+        m_loader = RootInstance::of<ImageLoader>(qmlEngine(this));
+    m_complete = true;
+    if (m_shown)
+        play();
+}
+
 // Shown again with the same address, the player resumes where it paused.
 void LoopingVideoPlayer::play()
 {
+    if (!m_complete)
+        return;
     m_audio.setMuted(true);
     if (m_url == m_loopedUrl) {
         if (m_video)
@@ -62,7 +81,7 @@ void LoopingVideoPlayer::play()
     m_loading = std::stop_source();
     m_player.setSource(QUrl());
     m_video.reset();
-    if (!m_url.isEmpty())
+    if (!m_url.isEmpty() && m_loader)
         load(m_url, m_loading.get_token());
 }
 

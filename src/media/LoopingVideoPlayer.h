@@ -5,6 +5,8 @@
 #include <QCoro/QCoroTask>
 #include <QMediaPlayer>
 #include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -14,16 +16,17 @@ class ImageLoader;
 
 // The player behind LoopingVideoView: one address looped without a gap, always muted, playing
 // while shown and paused while hidden. A video that fails to load just shows nothing.
-class LoopingVideoPlayer : public QObject
+class LoopingVideoPlayer : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QUrl url READ url WRITE setUrl NOTIFY urlChanged)
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
     Q_PROPERTY(QObject *videoOutput READ videoOutput WRITE setVideoOutput NOTIFY videoOutputChanged)
 
 public:
-    // Fetches through the process's media client unless given another.
+    // Made by QML: fetches through the image client the root provided to its engine.
     explicit LoopingVideoPlayer(QObject *parent = nullptr);
     LoopingVideoPlayer(ImageLoader &loader, QObject *parent = nullptr);
     ~LoopingVideoPlayer() override;
@@ -38,6 +41,9 @@ public:
     const QMediaPlayer &player() const { return m_player; }
     const QAudioOutput &audioOutput() const { return m_audio; }
 
+    void classBegin() override;
+    void componentComplete() override;
+
 Q_SIGNALS:
     void urlChanged();
     void shownChanged();
@@ -47,7 +53,7 @@ private:
     void play();
     QCoro::Task<> load(QUrl url, std::stop_token stop);
 
-    ImageLoader *m_loader;
+    QPointer<ImageLoader> m_loader;
     // Declared before the player so that it goes first: its pipeline reads them on its own threads.
     QAudioOutput m_audio;
     std::unique_ptr<QBuffer> m_video; // the bytes the player loops over
@@ -56,4 +62,5 @@ private:
     QUrl m_loopedUrl; // the address the player was last given; empty until first shown
     QUrl m_url;
     bool m_shown = false;
+    bool m_complete = true; // false only while QML sets the initial properties
 };

@@ -2,11 +2,13 @@
 
 #include "ImageLoader.h"
 #include "ImageURL.h"
+#include "RootInstance.h"
 
 #include <QPointer>
+#include <QQmlEngine>
 #include <QUrl>
 
-RemoteImageModel::RemoteImageModel(QObject *parent) : RemoteImageModel(ImageLoader::shared(), parent) {}
+RemoteImageModel::RemoteImageModel(QObject *parent) : QObject(parent) {}
 
 RemoteImageModel::RemoteImageModel(ImageLoader &loader, QObject *parent) : QObject(parent), m_loader(&loader)
 {}
@@ -45,6 +47,8 @@ void RemoteImageModel::classBegin()
 
 void RemoteImageModel::componentComplete()
 {
+    if (!m_loader)
+        m_loader = RootInstance::of<ImageLoader>(qmlEngine(this));
     m_complete = true;
     if (m_shown)
         restart();
@@ -66,7 +70,7 @@ QCoro::Task<> RemoteImageModel::run(std::stop_token stop)
 {
     const std::optional<QString> address = ImageURL::normalize(m_source);
     const QUrl url = address ? QUrl(*address) : QUrl();
-    if (!url.isValid() || url.isRelative()) {
+    if (!m_loader || !url.isValid() || url.isRelative()) {
         finish(nullptr);
         co_return;
     }

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -26,7 +27,7 @@ class RemoteImageModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
 
 public:
-    // Uses the process's image client unless given another.
+    // Made by QML: uses the image client the root provided to its engine.
     explicit RemoteImageModel(QObject *parent = nullptr);
     RemoteImageModel(ImageLoader &loader, QObject *parent = nullptr);
     ~RemoteImageModel() override;
@@ -53,7 +54,7 @@ private:
     QCoro::Task<> run(std::stop_token stop);
     void finish(std::unique_ptr<DecodedImage> image);
 
-    ImageLoader *m_loader = nullptr;
+    QPointer<ImageLoader> m_loader;
     QString m_source;
     bool m_shown = true;
     bool m_complete = true; // false only while QML sets the initial properties

@@ -143,12 +143,9 @@ const DeckStore::BoxIndex &DeckStore::boxIndex() const
 // Takes the box map as stored now, so a grade does not decode again what it just wrote.
 void DeckStore::adoptBoxes(LeitnerSync::Boxes boxes) const
 {
-    BoxIndex index{m_preferences.revision(StudyProgress::boxesKey), std::move(boxes), {}};
-    for (auto it = index.boxes.cbegin(); it != index.boxes.cend(); ++it) {
-        if (StudyProgress::isMastered(it.value()))
-            index.mastered.insert(it.key());
-    }
-    m_boxIndex = std::move(index);
+    QSet<QString> mastered = StudyProgress::masteredKeys(boxes);
+    m_boxIndex =
+        BoxIndex{m_preferences.revision(StudyProgress::boxesKey), std::move(boxes), std::move(mastered)};
 }
 
 qint64 DeckStore::box(const Deck &deck, const Card &card) const
@@ -159,9 +156,7 @@ qint64 DeckStore::box(const Deck &deck, const Card &card) const
 void DeckStore::grade(const Deck &deck, const Card &card, bool got)
 {
     const QString key = StudyProgress::key(deck, card);
-    const qint64 next =
-        got ? std::min(box(deck, card) + 1, StudyProgress::highestBox) : StudyProgress::lowestBox;
-    adoptBoxes(StudyProgress::writeBox(m_preferences, key, next));
+    adoptBoxes(StudyProgress::writeBox(m_preferences, key, StudyProgress::nextBox(box(deck, card), got)));
     if (got)
         StudyProgress::writeLearnedAt(m_preferences, key, m_clock());
     m_preferences.set(StudyProgress::lastDeckKey, deck.id);
@@ -178,18 +173,17 @@ void DeckStore::applyGrade(const QString &key, qint64 box, std::optional<double>
 
 int DeckStore::masteredCount(const Deck &deck) const
 {
-    const QSet<QString> &mastered = boxIndex().mastered;
-    if (mastered.isEmpty())
-        return 0;
-    // One key buffer for the whole deck: the grid asks for every tile at once.
-    QString key = StudyProgress::key(deck, Card{});
-    const qsizetype prefix = key.size();
-    int count = 0;
-    for (const Card &card : deck.cards) {
-        key.resize(prefix);
-        key.append(card.front);
-        if (mastered.contains(key))
-            ++count;
-    }
-    return count;
+    return StudyProgress::masteredCount(deck, boxIndex().mastered);
+}
+
+StudyProgress::CardProgress DeckStore::progress(const Deck &deck, const Card &card) const
+{
+    return StudyProgress::readCard(m_preferences, StudyProgress::key(deck, card));
+}
+
+void DeckStore::restoreProgress(const Deck &deck, const Card &card,
+                                const StudyProgress::CardProgress &progress)
+{
+    StudyProgress::restoreCard(m_preferences, StudyProgress::key(deck, card), progress);
+    Q_EMIT progressChanged();
 }

@@ -2,6 +2,7 @@
 
 #include "LeitnerSync.h"
 #include "Records.h"
+#include "StudyProgress.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -50,6 +51,10 @@ public:
     qint64 box(const Deck &deck, const Card &card) const;
     void grade(const Deck &deck, const Card &card, bool got);
     int masteredCount(const Deck &deck) const;
+    // One card's box and learned time, and putting both back exactly (for undo). Not a grade: the
+    // sync hooks and "lastDeck" are left alone.
+    StudyProgress::CardProgress progress(const Deck &deck, const Card &card) const;
+    void restoreProgress(const Deck &deck, const Card &card, const StudyProgress::CardProgress &progress);
 
     LeitnerSync &sync() { return m_sync; }
 

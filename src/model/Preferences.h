@@ -16,7 +16,8 @@
 // Writes hold a lock file across processes and re-read the stored value before changing it, so
 // two processes writing the same key never undo each other's change.
 //
-// Used from one thread per instance; instances on other threads may share the folder.
+// An instance may be used from one thread only (it keeps unguarded state): a worker thread makes
+// an instance of its own on the same folder, which stays consistent with every other.
 class Preferences
 {
 public:

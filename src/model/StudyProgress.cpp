@@ -74,6 +74,54 @@ QString key(const Deck &deck, const Card &card)
     return deck.id + u'|' + card.front;
 }
 
+QSet<QString> masteredKeys(const LeitnerSync::Boxes &boxes)
+{
+    QSet<QString> mastered;
+    for (auto it = boxes.cbegin(); it != boxes.cend(); ++it) {
+        if (isMastered(it.value()))
+            mastered.insert(it.key());
+    }
+    return mastered;
+}
+
+int masteredCount(const Deck &deck, const QSet<QString> &masteredKeys)
+{
+    if (masteredKeys.isEmpty())
+        return 0;
+    // One key buffer for the whole deck: the grid asks for every tile at once.
+    QString cardKey = key(deck, Card{});
+    const qsizetype prefix = cardKey.size();
+    int count = 0;
+    for (const Card &card : deck.cards) {
+        cardKey.resize(prefix);
+        cardKey.append(card.front);
+        if (masteredKeys.contains(cardKey))
+            ++count;
+    }
+    return count;
+}
+
+CardProgress readCard(const Preferences &preferences, const QString &key)
+{
+    const LeitnerSync::LearnedTimes times = readLearnedAt(preferences);
+    const auto time = times.constFind(key);
+    return CardProgress{readBoxes(preferences).value(key, lowestBox),
+                        time == times.cend() ? std::nullopt : std::optional(*time)};
+}
+
+void restoreCard(Preferences &preferences, const QString &key, const CardProgress &progress)
+{
+    writeBox(preferences, key, std::clamp(progress.box, lowestBox, highestBox));
+    preferences.update(learnedAtKey, [&](const QCborValue &stored) {
+        auto times = typedMap<double>(stored, realOf);
+        if (progress.learnedAt)
+            times.insert(key, *progress.learnedAt);
+        else
+            times.remove(key);
+        return toCbor(times);
+    });
+}
+
 LeitnerSync::Boxes readBoxes(const Preferences &preferences)
 {
     return typedMap<qint64>(preferences.value(boxesKey), integerOf);

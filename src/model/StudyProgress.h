@@ -3,6 +3,10 @@
 #include "LeitnerSync.h"
 #include "Records.h"
 
+#include <QSet>
+#include <algorithm>
+#include <optional>
+
 class Preferences;
 
 // The stored formats of study progress: "leitner" (progress key -> box) and "learnedAt"
@@ -19,9 +23,33 @@ constexpr bool isMastered(qint64 box)
 {
     return box > 4;
 }
+// A right answer moves a card up one box, at most to the highest; a wrong one back to the lowest.
+constexpr qint64 nextBox(qint64 box, bool got)
+{
+    return got ? std::min(box + 1, highestBox) : lowestBox;
+}
 
 // Deck id, "|", card front: exact text, nothing trimmed.
 QString key(const Deck &deck, const Card &card);
+
+// The keys whose box counts as mastered.
+QSet<QString> masteredKeys(const LeitnerSync::Boxes &boxes);
+// The cards of `deck` whose key is mastered; cards sharing a key each count.
+int masteredCount(const Deck &deck, const QSet<QString> &masteredKeys);
+
+// One card's progress as stored: its box (the lowest when it has none) and its learned time.
+struct CardProgress
+{
+    qint64 box = lowestBox;
+    std::optional<double> learnedAt;
+
+    friend bool operator==(const CardProgress &, const CardProgress &) = default;
+};
+CardProgress readCard(const Preferences &preferences, const QString &key);
+// Puts a card's progress back exactly: the box (kept within the lowest and highest) and the
+// learned time, removed when absent. Each map is a read-modify-write under the cross-process lock,
+// so other cards' entries written meanwhile stay.
+void restoreCard(Preferences &preferences, const QString &key, const CardProgress &progress);
 
 LeitnerSync::Boxes readBoxes(const Preferences &preferences);
 LeitnerSync::LearnedTimes readLearnedAt(const Preferences &preferences);

@@ -51,7 +51,7 @@ QVariantMap MprisPlayer::metadata() const
         return {};
     // MPRIS asks for a track id on every track; the title already names the card.
     return {
-        {u"mpris:trackid"_s, QVariant::fromValue(QDBusObjectPath(u"/org/mpris/MediaPlayer2/quillet/card"_s))},
+        {u"mpris:trackid"_s, QVariant::fromValue(QDBusObjectPath(trackId))},
         {u"xesam:title"_s, m_nowPlaying->title},
         {u"xesam:artist"_s, QStringList{m_nowPlaying->artist}},
     };

@@ -42,6 +42,8 @@ class MprisPlayer : public QObject
 public:
     static inline const QString serviceName = QStringLiteral("org.mpris.MediaPlayer2.quillet");
     static inline const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
+    // In the app's own path namespace: MPRIS reserves /org/mpris for itself.
+    static inline const QString trackId = QStringLiteral("/com/vantrel/quillet/card");
 
     explicit MprisPlayer(QDBusConnection bus, QObject *parent = nullptr);
     ~MprisPlayer() override;

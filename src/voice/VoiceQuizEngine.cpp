@@ -1,37 +1,21 @@
 #include "VoiceQuizEngine.h"
 
-#include "MprisPlayer.h"
-#include "ProcessPreferences.h"
-#include "SpeechEngine.h"
 #include "StudyProgress.h"
-#include "TextToSpeechSynthesiser.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 VoiceQuizEngine::VoiceQuizEngine(Preferences &preferences, std::unique_ptr<Synthesiser> synthesiser,
-                                 std::unique_ptr<GapTimer> gapTimer, QRandomGenerator random,
-                                 QDBusConnection bus, QObject *parent)
+                                 std::unique_ptr<GapTimer> gapTimer, QRandomGenerator random, QObject *parent)
     : QObject(parent), m_preferences(preferences), m_synthesiser(std::move(synthesiser)),
       m_gapTimer(std::move(gapTimer)), m_random(random)
 {
-    // A line that is cut off is never reported to the pacing: only a line spoken to its end is.
     connect(m_synthesiser.get(), &Synthesiser::finished, this, &VoiceQuizEngine::lineFinished);
-    configureRemoteCommands(std::move(bus));
+    connect(m_synthesiser.get(), &Synthesiser::cancelled, this, &VoiceQuizEngine::lineCancelled);
 }
 
 VoiceQuizEngine::~VoiceQuizEngine() = default;
-
-VoiceQuizEngine &VoiceQuizEngine::shared()
-{
-    static VoiceQuizEngine *engine = new VoiceQuizEngine(
-        processPreferences(), std::make_unique<TextToSpeechSynthesiser>(SpeechEngine::shared()),
-        std::make_unique<SteadyGapTimer>(), QRandomGenerator::securelySeeded(), QDBusConnection::sessionBus(),
-        QCoreApplication::instance());
-    return *engine;
-}
 
 QList<Card> VoiceQuizEngine::leitnerOrder(const Deck &deck, const LeitnerSync::Boxes &boxes,
                                           QRandomGenerator &random)
@@ -95,6 +79,16 @@ void VoiceQuizEngine::lineFinished(Synthesiser::Utterance utterance)
         else
             speakAnswer();
     });
+}
+
+// The quiz's own cut-offs clear m_line first, so a cancelled current line was cut off by another
+// speaker (read-aloud on a screen): the quiz pauses, and play says the line again.
+void VoiceQuizEngine::lineCancelled(Synthesiser::Utterance utterance)
+{
+    if (!utterance || utterance != m_line || !m_running || m_paused)
+        return;
+    m_line = 0;
+    pause();
 }
 
 void VoiceQuizEngine::speakQuestion()
@@ -185,8 +179,8 @@ void VoiceQuizEngine::previous()
 void VoiceQuizEngine::silence()
 {
     m_gapTimer->cancel();
-    m_synthesiser->stop();
     m_line = 0;
+    m_synthesiser->stop();
 }
 
 void VoiceQuizEngine::say(const QString &line)
@@ -212,27 +206,5 @@ void VoiceQuizEngine::clearNowPlaying()
 void VoiceQuizEngine::setNowPlaying(std::optional<NowPlaying> nowPlaying)
 {
     m_nowPlaying = std::move(nowPlaying);
-    if (m_remote)
-        m_remote->setNowPlaying(m_nowPlaying);
     Q_EMIT nowPlayingChanged();
-}
-
-bool VoiceQuizEngine::remoteRegistered() const
-{
-    return m_remote && m_remote->registered();
-}
-
-void VoiceQuizEngine::configureRemoteCommands(QDBusConnection bus)
-{
-    m_remote = new MprisPlayer(std::move(bus), this);
-    // Queued: each command is applied as a job of its own on the UI thread, and dropped with the engine.
-    const auto command = [this](auto signal, void (VoiceQuizEngine::*work)()) {
-        connect(m_remote, signal, this, work, Qt::QueuedConnection);
-    };
-    command(&MprisPlayer::pauseRequested, &VoiceQuizEngine::pause);
-    command(&MprisPlayer::playRequested, &VoiceQuizEngine::play);
-    command(&MprisPlayer::playPauseRequested, &VoiceQuizEngine::togglePlayPause);
-    command(&MprisPlayer::nextRequested, &VoiceQuizEngine::next);
-    command(&MprisPlayer::previousRequested, &VoiceQuizEngine::previous);
-    command(&MprisPlayer::stopRequested, &VoiceQuizEngine::stop);
 }

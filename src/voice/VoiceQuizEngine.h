@@ -6,19 +6,18 @@
 #include "Records.h"
 #include "Synthesiser.h"
 
-#include <QDBusConnection>
 #include <QObject>
 #include <QRandomGenerator>
 #include <memory>
 #include <optional>
 
-class MprisPlayer;
 class Preferences;
 
 // The hands-free, endless spoken quiz over one deck: the card's front, a pause, "The answer is: "
 // and its back, a shorter pause, the next card, weakest cards first. Driven by the voice actions
-// and by the media keys through MPRIS; it reads study progress to order the cards and never grades.
-// UI thread only.
+// and by its remote (the media keys, see VoiceQuizRemote); it reads study progress to order the
+// cards and never grades. A line cut off by another speaker of the same engine pauses the quiz,
+// so it never stays running with nothing said. UI thread only.
 class VoiceQuizEngine : public QObject
 {
     Q_OBJECT
@@ -33,15 +32,9 @@ public:
     static constexpr std::chrono::milliseconds defaultAnswerGap{4000};
     static constexpr std::chrono::milliseconds nextCardGap{1500};
 
-    // Registers the media remote commands on `bus`; a missing bus or a taken name leaves the
-    // quiz working without them.
     VoiceQuizEngine(Preferences &preferences, std::unique_ptr<Synthesiser> synthesiser,
-                    std::unique_ptr<GapTimer> gapTimer, QRandomGenerator random,
-                    QDBusConnection bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
+                    std::unique_ptr<GapTimer> gapTimer, QRandomGenerator random, QObject *parent = nullptr);
     ~VoiceQuizEngine() override;
-
-    // Made on first use, on the user's preferences, the process's speech engine and the session bus.
-    static VoiceQuizEngine &shared();
 
     // The deck's cards shuffled, then stably sorted by box (no entry counts as box 1).
     static QList<Card> leitnerOrder(const Deck &deck, const LeitnerSync::Boxes &boxes,
@@ -64,7 +57,6 @@ public:
     const QList<Card> &queue() const { return m_queue; }
     const std::optional<Deck> &deck() const { return m_deck; }
     const std::optional<NowPlaying> &nowPlaying() const { return m_nowPlaying; }
-    bool remoteRegistered() const;
 
     std::chrono::milliseconds answerGap() const { return m_answerGap; }
     void setAnswerGap(std::chrono::milliseconds gap) { m_answerGap = gap; }
@@ -73,7 +65,6 @@ Q_SIGNALS:
     void nowPlayingChanged();
 
 private:
-    void configureRemoteCommands(QDBusConnection bus);
     void updateNowPlaying();
     void clearNowPlaying();
     void setNowPlaying(std::optional<NowPlaying> nowPlaying);
@@ -83,6 +74,7 @@ private:
     void resume();
     void repeatCard();
     void lineFinished(Synthesiser::Utterance utterance);
+    void lineCancelled(Synthesiser::Utterance utterance);
     void silence();
     void say(const QString &line);
     bool indexInQueue() const { return m_index >= 0 && m_index < m_queue.size(); }
@@ -92,7 +84,6 @@ private:
     std::unique_ptr<Synthesiser> m_synthesiser;
     std::unique_ptr<GapTimer> m_gapTimer;
     QRandomGenerator m_random;
-    MprisPlayer *m_remote = nullptr;
 
     std::optional<Deck> m_deck;
     QList<Card> m_queue;

@@ -5,11 +5,11 @@
 #include "QuilletApp.h"
 #include "RepositoryServer.h"
 #include "StudyProgress.h"
+#include "TestSetup.h"
 
 #include <QAbstractItemModelTester>
 #include <QCborMap>
 #include <QFile>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -19,6 +19,9 @@
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Quillet_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Quillet_MediaPlugin)
+Q_IMPORT_QML_PLUGIN(Quillet_ModelPlugin)
+Q_IMPORT_QML_PLUGIN(Quillet_SpeechPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_UiPlugin)
 
 using namespace Qt::StringLiterals;
@@ -92,7 +95,6 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<RepositoryServer> m_server;
     std::unique_ptr<QuilletApp> m_app;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
 };
 
@@ -112,7 +114,6 @@ void HomeViewTest::init()
 
 void HomeViewTest::cleanup()
 {
-    m_engine.reset();
     m_app.reset();
     m_server.reset();
     m_folder.reset();
@@ -121,9 +122,8 @@ void HomeViewTest::cleanup()
 
 void HomeViewTest::openHome(const QUrl &source)
 {
-    m_app = std::make_unique<QuilletApp>(QuilletApp::Setup{m_folder->filePath(u"preferences"_s), source});
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_window = m_app->openWindow(*m_engine);
+    m_app = std::make_unique<QuilletApp>(testSetup(m_folder->path(), source));
+    m_window = m_app->openWindow();
     QVERIFY(m_window);
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
@@ -183,7 +183,6 @@ void HomeViewTest::firstStartWithoutNetworkShowsMessageUnderEmptyGrid()
     QVERIFY(!spinnerShown());
 
     const quint16 closedPort = m_server->port();
-    m_engine.reset();
     m_app.reset();
     m_server.reset(); // nothing listens on its port any more
     m_folder = std::make_unique<QTemporaryDir>();

@@ -1,11 +1,12 @@
+#include "ImageLoader.h"
 #include "LoopingVideoPlayer.h"
 #include "RepositoryServer.h"
+#include "RootInstance.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -45,14 +46,16 @@ private:
 
     QTemporaryDir m_folder;
     std::unique_ptr<RepositoryServer> m_server;
+    std::unique_ptr<ImageLoader> m_images;
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 };
 
 void TestLoopingVideo::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
     m_engine.addImportPath(u"qrc:/qt/qml"_s);
+    m_images = std::make_unique<ImageLoader>(m_folder.filePath(u"images"_s));
+    RootInstance::provide(m_engine, *m_images);
 }
 
 void TestLoopingVideo::init()

@@ -1,12 +1,13 @@
 #include "AnimatedImageView.h"
+#include "ImageLoader.h"
 #include "RemoteImageModel.h"
 #include "RepositoryServer.h"
+#include "RootInstance.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -55,15 +56,16 @@ private:
 
     QTemporaryDir m_folder;
     std::unique_ptr<RepositoryServer> m_server;
+    std::unique_ptr<ImageLoader> m_images;
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 };
 
 void TestRemoteImage::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).removeRecursively();
     m_engine.addImportPath(u"qrc:/qt/qml"_s);
+    m_images = std::make_unique<ImageLoader>(m_folder.filePath(u"images"_s));
+    RootInstance::provide(m_engine, *m_images);
 }
 
 void TestRemoteImage::init()

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void grades_data();
     void grades();
     void cardsWithOneFrontShareTheirEntry();
+    void restoreProgressPutsTheCardBack_data();
+    void restoreProgressPutsTheCardBack();
     void damagedMapReadsEmptyAndIsReplaced_data();
     void damagedMapReadsEmptyAndIsReplaced();
     void countsMastered_data();
@@ -142,6 +144,51 @@ void TestStudyProgress::grades()
     QCOMPARE(stored(u"leitner"_s), Entries({{u"planets|Mars"_s, expectedBox}, {u"planets|Venus"_s, 3}}));
     QCOMPARE(stored(u"learnedAt"_s),
              Entries({{u"planets|Mars"_s, timeUpdated ? m_now : earlier}, {u"planets|Venus"_s, 7.0}}));
+}
+
+void TestStudyProgress::restoreProgressPutsTheCardBack_data()
+{
+    QTest::addColumn<int>("box"); // 0: no entry
+    QTest::addColumn<bool>("hadTime");
+    QTest::addColumn<bool>("got");
+    QTest::addColumn<int>("restoredBox");
+
+    QTest::newRow("right in 4 with a time") << 4 << true << true << 4;
+    QTest::newRow("right, never graded: the time goes again") << 0 << false << true << 1;
+    QTest::newRow("wrong in 3") << 3 << true << false << 3;
+    QTest::newRow("box outside 1 to 5 comes back within") << 9 << false << false << 5;
+}
+
+void TestStudyProgress::restoreProgressPutsTheCardBack()
+{
+    QFETCH(int, box);
+    QFETCH(bool, hadTime);
+    QFETCH(bool, got);
+    QFETCH(int, restoredBox);
+
+    QCborMap boxes{{u"planets|Venus"_s, 3}};
+    if (box)
+        boxes.insert(u"planets|Mars"_s, box);
+    storeBoxes(boxes);
+    QCborMap times{{u"planets|Venus"_s, 7.0}};
+    if (hadTime)
+        times.insert(u"planets|Mars"_s, 1'600'000'000.25);
+    QVERIFY(m_preferences->set(u"learnedAt"_s, times));
+    const Entries timesBefore = stored(u"learnedAt"_s);
+
+    const StudyProgress::CardProgress before = m_store->progress(planets, planets.cards[0]);
+    QCOMPARE(before.box, box ? box : 1);
+    QCOMPARE(before.learnedAt.has_value(), hadTime);
+    m_store->grade(planets, planets.cards[0], got);
+    m_preferences->set(u"lastDeck"_s, u"elsewhere"_s);
+    QSignalSpy changed(m_store.get(), &DeckStore::progressChanged);
+    m_store->restoreProgress(planets, planets.cards[0], before);
+
+    QCOMPARE(stored(u"leitner"_s), Entries({{u"planets|Mars"_s, restoredBox}, {u"planets|Venus"_s, 3}}));
+    QCOMPARE(stored(u"learnedAt"_s), timesBefore);
+    QCOMPARE(m_store->box(planets, planets.cards[0]), restoredBox);
+    QCOMPARE(m_preferences->text(u"lastDeck"_s), u"elsewhere"_s);
+    QCOMPARE(changed.size(), 1);
 }
 
 void TestStudyProgress::cardsWithOneFrontShareTheirEntry()

@@ -3,6 +3,7 @@
 #include "Preferences.h"
 #include "RecordingSynthesiser.h"
 #include "VoiceQuizEngine.h"
+#include "VoiceQuizRemote.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -52,12 +53,16 @@ class TestMprisPlayer : public QObject
     {
         explicit Fixture(QDBusConnection bus = QDBusConnection::sessionBus())
             : engine(preferences, std::unique_ptr<Synthesiser>(synthesiser),
-                     std::make_unique<ManualGapTimer>(), QRandomGenerator(3), bus)
-        {}
+                     std::make_unique<ManualGapTimer>(), QRandomGenerator(3)),
+              remote(bus)
+        {
+            connectRemote(engine, remote);
+        }
         QTemporaryDir folder;
         Preferences preferences{folder.path()};
         RecordingSynthesiser *synthesiser = new RecordingSynthesiser;
         VoiceQuizEngine engine;
+        MprisPlayer remote;
     };
 
     // Runs playerctl with the event loop going, since this process answers its calls.
@@ -88,12 +93,14 @@ private Q_SLOTS:
     void showsTheCardAndTheDeck()
     {
         Fixture f;
-        QVERIFY(f.engine.remoteRegistered());
+        QVERIFY(f.remote.registered());
         QCOMPARE(playerctl({u"status"_s}), u"Stopped"_s);
         f.engine.start(planets());
         QCOMPARE(playerctl({u"metadata"_s, u"title"_s}), u"Card 1 of 20"_s);
         QCOMPARE(playerctl({u"metadata"_s, u"artist"_s}), u"Planets"_s);
         QCOMPARE(playerctl({u"status"_s}), u"Playing"_s);
+        // Outside the path namespace MPRIS reserves for itself (playerctl quotes object paths).
+        QCOMPARE(playerctl({u"metadata"_s, u"mpris:trackid"_s}), u"'/com/vantrel/quillet/card'"_s);
     }
 
     void mediaKeysDriveTheQuiz()
@@ -170,7 +177,7 @@ private Q_SLOTS:
             Fixture taken;
             Fixture noBus(QDBusConnection(u"no bus"_s));
             for (Fixture *f : {&taken, &noBus}) {
-                QVERIFY(!f->engine.remoteRegistered());
+                QVERIFY(!f->remote.registered());
                 f->engine.start(planets());
                 QCOMPARE(f->synthesiser->lines.size(), 1);
                 QCOMPARE(f->engine.nowPlaying()->title, u"Card 1 of 20"_s);

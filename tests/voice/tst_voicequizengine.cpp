@@ -38,7 +38,7 @@ class TestVoiceQuizEngine : public QObject
     {
         explicit Fixture(quint32 seed = 1)
             : engine(preferences, std::unique_ptr<Synthesiser>(synthesiser), std::unique_ptr<GapTimer>(gaps),
-                     QRandomGenerator(seed), QDBusConnection(u"no bus"_s))
+                     QRandomGenerator(seed))
         {}
         QTemporaryDir folder;
         Preferences preferences{folder.path()};
@@ -217,6 +217,45 @@ private Q_SLOTS:
         QVERIFY(!f.gaps->pendingWait);
         f.synthesiser->finishCurrent();
         QVERIFY(f.gaps->pendingWait);
+    }
+
+    // Read-aloud on a screen shares the speech engine: its line cuts off the quiz's, which must
+    // not leave the quiz running with nothing said and no gap pending.
+    void lineCutOffByAnotherSpeakerPauses_data()
+    {
+        QTest::addColumn<bool>("duringAnswer");
+        QTest::newRow("question") << false;
+        QTest::newRow("answer") << true;
+    }
+    void lineCutOffByAnotherSpeakerPauses()
+    {
+        QFETCH(bool, duringAnswer);
+        Fixture f;
+        f.engine.start(deckOf(3));
+        if (duringAnswer)
+            f.lineAndGap();
+        const QString cutLine = f.lastLine();
+        f.synthesiser->cutOffCurrent();
+        QVERIFY(f.engine.paused());
+        QCOMPARE(f.engine.nowPlaying()->rate, 0.0);
+        QVERIFY(!f.gaps->pendingWait);
+
+        f.engine.play();
+        QCOMPARE(f.lastLine(), cutLine);
+        QCOMPARE(f.engine.nowPlaying()->rate, duringAnswer ? 0.0 : 1.0);
+    }
+
+    void ownCutOffsDoNotPause()
+    {
+        Fixture f;
+        f.engine.start(deckOf(3));
+        const auto first = f.synthesiser->current;
+        f.engine.next();
+        Q_EMIT f.synthesiser->cancelled(first);
+        QVERIFY(!f.engine.paused());
+        f.engine.stop();
+        f.synthesiser->cutOffCurrent();
+        QVERIFY(!f.engine.paused());
     }
 
     void emptyDeckRunsSilently()

@@ -21,6 +21,8 @@ public:
     }
 
     void finishCurrent() { Q_EMIT finished(current); }
+    // Another speaker of the same engine took over.
+    void cutOffCurrent() { Q_EMIT cancelled(current); }
 
     QStringList lines;
     int stops = 0;

@@ -4,9 +4,14 @@ import QtQuick.Layouts
 import Quillet.Media
 import Quillet.Ui
 
-// Developer page: every state of the media elements side by side, fed by the local server.
-Page {
+// Developer window: every state of the media elements side by side, fed by the local server.
+ThemedWindow {
     id: page
+
+    width: 1000
+    height: 760
+    visible: true
+    title: "Media gallery"
 
     // "http://127.0.0.1:<port>/media/" of a server that answers, and of one that holds replies back.
     required property string mediaBase

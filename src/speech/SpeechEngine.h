@@ -2,18 +2,21 @@
 
 #include "Synthesiser.h"
 
+#include <QList>
+#include <QLocale>
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <optional>
 
 class QThread;
 class SpeechWorker;
 
-// The process's one text-to-speech engine, made on the first line. Making a speech-dispatcher
-// engine takes seconds and, without a sound server, can block for much longer, so it lives on a
-// thread of its own and the UI thread never waits on it; flite (made in about 20 ms) only works on
-// the main thread. Calls and reports are queued events either way. Every speaker of the process
-// shares the engine; a line from one cuts off another's.
+// The process's one text-to-speech engine, owned by the composition root and made on the first
+// line. Making a speech-dispatcher engine takes seconds and, without a sound server, can block for
+// much longer, so it lives on a thread of its own and the UI thread never waits on it; flite (made
+// in about 20 ms) only works on the main thread. Calls and reports are queued events either way.
+// Every speaker of the process shares the engine; a line from one cuts off another's.
 class SpeechEngine : public QObject
 {
     Q_OBJECT
@@ -25,12 +28,13 @@ public:
     explicit SpeechEngine(const QString &engine = chosenEngine(), QObject *parent = nullptr);
     ~SpeechEngine() override;
 
-    // Made on first use; ends with the application.
-    static SpeechEngine &shared();
-
     // QUILLET_SPEECH_ENGINE (environment, else the build setting): "speechd", "flite", or "auto" for
     // speech-dispatcher where the desktop already runs it and flite otherwise.
     static QString chosenEngine();
+
+    // The language to speak in: the system's, else English when the system's language has no
+    // voice; nothing when neither has one (the engine's own default stays).
+    static std::optional<QLocale> speechLocale(const QLocale &system, const QList<QLocale> &available);
 
     // Ids are unique across every speaker of this engine.
     Utterance nextUtterance() { return ++m_lastUtterance; }

@@ -1,6 +1,7 @@
 #include "CardSpeaker.h"
 #include "Preferences.h"
 #include "RecordingSynthesiser.h"
+#include "RootInstance.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -9,7 +10,7 @@
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
-Q_IMPORT_QML_PLUGIN(Quillet_VoicePlugin)
+Q_IMPORT_QML_PLUGIN(Quillet_SpeechPlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -131,21 +132,21 @@ private Q_SLOTS:
         QVERIFY(f.speaker.enabled());
     }
 
-    void qmlSeesTheSharedSpeaker()
+    void qmlSeesTheSpeakerItWasGiven()
     {
-        QTemporaryDir config;
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        Fixture f;
         QQmlEngine engine;
         engine.addImportPath(u"qrc:/qt/qml"_s);
+        RootInstance::provide(engine, f.speaker);
         QQmlComponent component(&engine);
         component.setData(
-            "import QtQml\nimport Quillet.Voice\n"
+            "import QtQml\nimport Quillet.Speech\n"
             "QtObject { property bool on: CardSpeaker.enabled; property bool busy: CardSpeaker.speaking }",
             QUrl());
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
         QCOMPARE(object->property("on").toBool(), true);
-        CardSpeaker::shared().setEnabled(false);
+        f.speaker.setEnabled(false);
         QCOMPARE(object->property("on").toBool(), false);
         QCOMPARE(object->property("busy").toBool(), false);
     }

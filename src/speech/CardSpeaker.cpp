@@ -1,12 +1,8 @@
 #include "CardSpeaker.h"
 
 #include "Preferences.h"
-#include "ProcessPreferences.h"
-#include "SpeechEngine.h"
-#include "TextToSpeechSynthesiser.h"
+#include "RootInstance.h"
 
-#include <QCoreApplication>
-#include <QJSEngine>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -20,19 +16,9 @@ CardSpeaker::CardSpeaker(Preferences &preferences, std::unique_ptr<Synthesiser> 
 
 CardSpeaker::~CardSpeaker() = default;
 
-CardSpeaker &CardSpeaker::shared()
+CardSpeaker *CardSpeaker::create(QQmlEngine *, QJSEngine *engine)
 {
-    static CardSpeaker *speaker = new CardSpeaker(
-        processPreferences(), std::make_unique<TextToSpeechSynthesiser>(SpeechEngine::shared()),
-        QCoreApplication::instance());
-    return *speaker;
-}
-
-CardSpeaker *CardSpeaker::create(QQmlEngine *, QJSEngine *)
-{
-    CardSpeaker *speaker = &shared();
-    QJSEngine::setObjectOwnership(speaker, QJSEngine::CppOwnership);
-    return speaker;
+    return RootInstance::of<CardSpeaker>(engine);
 }
 
 bool CardSpeaker::enabled() const

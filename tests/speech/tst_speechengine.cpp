@@ -39,6 +39,33 @@ class TestSpeechEngine : public QObject
     }
 
 private Q_SLOTS:
+    void speaksInTheSystemsLanguage_data()
+    {
+        const QLocale german(QLocale::German, QLocale::Germany);
+        const QLocale swissGerman(QLocale::German, QLocale::Switzerland);
+        const QLocale british(QLocale::English, QLocale::UnitedKingdom);
+        const QLocale american(QLocale::English, QLocale::UnitedStates);
+        const QLocale french(QLocale::French, QLocale::France);
+        QTest::addColumn<QLocale>("system");
+        QTest::addColumn<QList<QLocale>>("available");
+        QTest::addColumn<std::optional<QLocale>>("chosen");
+        QTest::newRow("the system's own") << british << QList{american, british} << std::optional(british);
+        QTest::newRow("same language elsewhere")
+            << swissGerman << QList{american, german} << std::optional(german);
+        QTest::newRow("no voice: American English")
+            << french << QList{british, american, german} << std::optional(american);
+        QTest::newRow("no voice: any English") << french << QList{german, british} << std::optional(british);
+        QTest::newRow("C locale") << QLocale::c() << QList{american} << std::optional(american);
+        QTest::newRow("nothing fits") << french << QList{german} << std::optional<QLocale>();
+    }
+    void speaksInTheSystemsLanguage()
+    {
+        QFETCH(QLocale, system);
+        QFETCH(QList<QLocale>, available);
+        QFETCH(std::optional<QLocale>, chosen);
+        QCOMPARE(SpeechEngine::speechLocale(system, available), chosen);
+    }
+
     void choosesTheEngine_data()
     {
         QTest::addColumn<QString>("setting");

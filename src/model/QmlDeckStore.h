@@ -7,7 +7,7 @@
 class QQmlEngine;
 class QJSEngine;
 
-// Hands the app's one DeckStore to QML as the singleton `DeckStore`.
+// Hands the root's one DeckStore to QML as the singleton `DeckStore`.
 struct QmlDeckStore
 {
     Q_GADGET
@@ -16,5 +16,5 @@ struct QmlDeckStore
     QML_SINGLETON
 
 public:
-    static DeckStore *create(QQmlEngine *, QJSEngine *);
+    static DeckStore *create(QQmlEngine *, QJSEngine *engine);
 };

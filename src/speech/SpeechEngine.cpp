@@ -8,6 +8,7 @@
 #include <QTextToSpeech>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -59,7 +60,9 @@ public:
         if (m_tts)
             return;
         m_tts = new QTextToSpeech(m_engineName, this);
-        m_tts->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        // Setting the locale picks that language's default voice.
+        if (const auto locale = SpeechEngine::speechLocale(QLocale::system(), m_tts->availableLocales()))
+            m_tts->setLocale(*locale);
         connect(m_tts, &QTextToSpeech::stateChanged, this, &SpeechWorker::stateChanged);
         Q_EMIT engineReady(m_tts->engine());
     }
@@ -247,15 +250,23 @@ SpeechEngine::~SpeechEngine()
         delete m_thread;
 }
 
-SpeechEngine &SpeechEngine::shared()
+std::optional<QLocale> SpeechEngine::speechLocale(const QLocale &system, const QList<QLocale> &available)
 {
-    static SpeechEngine *engine = nullptr;
-    if (!engine) {
-        engine = new SpeechEngine;
-        // Ended while the application still runs, before static destructors.
-        qAddPostRoutine([] { delete std::exchange(engine, nullptr); });
-    }
-    return *engine;
+    const auto first = [&](auto matches) -> std::optional<QLocale> {
+        const auto found = std::find_if(available.cbegin(), available.cend(), matches);
+        return found == available.cend() ? std::nullopt : std::optional(*found);
+    };
+    const auto language = [](QLocale::Language wanted) {
+        return [wanted](const QLocale &locale) { return locale.language() == wanted; };
+    };
+    if (available.contains(system))
+        return system;
+    if (const auto sameLanguage = first(language(system.language())))
+        return sameLanguage;
+    const QLocale americanEnglish(QLocale::English, QLocale::UnitedStates);
+    if (available.contains(americanEnglish))
+        return americanEnglish;
+    return first(language(QLocale::English));
 }
 
 QString SpeechEngine::chosenEngine()

@@ -28,9 +28,8 @@ public:
                 QObject *parent = nullptr);
     ~CardSpeaker() override;
 
-    // Made on first use, on the user's preferences and the process's speech engine.
-    static CardSpeaker &shared();
-    static CardSpeaker *create(QQmlEngine *, QJSEngine *);
+    // The root's speaker.
+    static CardSpeaker *create(QQmlEngine *, QJSEngine *engine);
 
     // "speakCards", read afresh each time; absent or not a Boolean reads as true.
     bool enabled() const;

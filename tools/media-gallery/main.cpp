@@ -1,17 +1,19 @@
 // Developer tool: shows MediaGallery.qml with the test media served by an in-process local
 // server. "--screenshot FILE" saves the window once the pictures have settled, then quits.
+#include "ImageLoader.h"
+#include "Look.h"
 #include "RepositoryServer.h"
+#include "RootInstance.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Quillet_MediaPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_UiPlugin)
@@ -21,7 +23,7 @@ using namespace Qt::StringLiterals;
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    QQuickStyle::setStyle(u"Fusion"_s);
+    Look::apply();
 
     QCommandLineParser options;
     options.addHelpOption();
@@ -30,9 +32,9 @@ int main(int argc, char *argv[])
     options.process(app);
 
     const QString fixtures = QStringLiteral(QUILLET_MEDIA_FIXTURES);
-    QTemporaryDir decks;
-    RepositoryServer server(u"vantrel"_s, decks.path());
-    RepositoryServer slowServer(u"vantrel"_s, decks.path());
+    QTemporaryDir work;
+    RepositoryServer server(u"vantrel"_s, work.path());
+    RepositoryServer slowServer(u"vantrel"_s, work.path());
     for (RepositoryServer *each : {&server, &slowServer}) {
         each->setMediaFolder(fixtures);
         if (const auto port = each->listen(); !port.ok()) {
@@ -42,32 +44,26 @@ int main(int argc, char *argv[])
     }
     slowServer.setFailure(RepositoryServer::Failure::Slow, std::chrono::hours(1));
 
+    // A fresh image cache every run, so the gallery shows the loading states too.
+    ImageLoader images(work.filePath(u"images"_s));
     QQmlEngine engine;
     engine.addImportPath(u"qrc:/qt/qml"_s);
-    QQuickWindow window;
-    window.resize(1000, 760);
-    window.setTitle(u"Media gallery"_s);
-    QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Quillet/Media/MediaGallery.qml"_s));
-    QObject *created = component.createWithInitialProperties(
+    RootInstance::provide(engine, images);
+    QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Quillet/MediaGallery/MediaGallery.qml"_s));
+    std::unique_ptr<QObject> created(component.createWithInitialProperties(
         {{u"mediaBase"_s, server.baseUrl().toString() + u"/media/"_s},
          {u"slowMediaBase"_s, slowServer.baseUrl().toString() + u"/media/"_s},
-         {u"fixturesFolder"_s, fixtures}});
-    auto *page = qobject_cast<QQuickItem *>(created);
-    if (!page) {
+         {u"fixturesFolder"_s, fixtures}}));
+    auto *window = qobject_cast<QQuickWindow *>(created.get());
+    if (!window) {
         qCritical("%s", qPrintable(component.errorString()));
         return 1;
     }
-    page->setParent(&window);
-    page->setParentItem(window.contentItem());
-    page->setSize(window.size());
-    QObject::connect(&window, &QQuickWindow::widthChanged, page, [&] { page->setSize(window.size()); });
-    QObject::connect(&window, &QQuickWindow::heightChanged, page, [&] { page->setSize(window.size()); });
-    window.show();
 
     if (options.isSet(screenshot)) {
         // A developer's look, not a test: a fixed settle time is fine here.
-        QTimer::singleShot(3000, &window, [&] {
-            window.grabWindow().save(options.value(screenshot));
+        QTimer::singleShot(3000, window, [&] {
+            window->grabWindow().save(options.value(screenshot));
             app.quit();
         });
     }

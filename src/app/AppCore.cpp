@@ -1,0 +1,57 @@
+#include "AppCore.h"
+
+#include "CardSpeaker.h"
+#include "GapTimer.h"
+#include "Http.h"
+#include "ImageLoader.h"
+#include "MprisPlayer.h"
+#include "Preferences.h"
+#include "RootInstance.h"
+#include "SpeechEngine.h"
+#include "TextToSpeechSynthesiser.h"
+#include "VoiceQuizEngine.h"
+#include "VoiceQuizRemote.h"
+
+#include <QNetworkAccessManager>
+#include <QQmlEngine>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+QString AppCore::defaultImageCacheDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/images"_s;
+}
+
+AppCore::AppCore(Setup setup)
+    : m_setup(std::move(setup)), m_random(m_setup.randomSeed ? QRandomGenerator(*m_setup.randomSeed)
+                                                             : QRandomGenerator::securelySeeded()),
+      m_network(std::make_unique<QNetworkAccessManager>()), m_http(std::make_unique<Http>(*m_network)),
+      m_preferences(std::make_unique<Preferences>(m_setup.preferencesDirectory)),
+      m_store(std::make_unique<DeckStore>(*m_preferences, *m_http, m_setup.deckSource, m_setup.clock)),
+      m_imageLoader(std::make_unique<ImageLoader>(m_setup.imageCacheDirectory)),
+      m_speechEngine(std::make_unique<SpeechEngine>()),
+      m_cardSpeaker(std::make_unique<CardSpeaker>(*m_preferences, makeSynthesiser())),
+      m_voiceQuiz(std::make_unique<VoiceQuizEngine>(
+          *m_preferences, makeSynthesiser(),
+          m_setup.makeGapTimer ? m_setup.makeGapTimer() : std::make_unique<SteadyGapTimer>(), newRandom())),
+      m_mediaRemote(std::make_unique<MprisPlayer>(m_setup.bus))
+{
+    connectRemote(*m_voiceQuiz, *m_mediaRemote);
+}
+
+AppCore::~AppCore() = default;
+
+std::unique_ptr<Synthesiser> AppCore::makeSynthesiser()
+{
+    if (m_setup.makeSynthesiser)
+        return m_setup.makeSynthesiser();
+    return std::make_unique<TextToSpeechSynthesiser>(*m_speechEngine);
+}
+
+void AppCore::provideTo(QQmlEngine &engine)
+{
+    RootInstance::provide(engine, *m_store);
+    RootInstance::provide(engine, *m_cardSpeaker);
+    RootInstance::provide(engine, *m_imageLoader);
+}

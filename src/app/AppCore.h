@@ -1,0 +1,86 @@
+#pragma once
+
+#include "DeckStore.h"
+#include "Preferences.h"
+
+#include <QDBusConnection>
+#include <QRandomGenerator>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CardSpeaker;
+class GapTimer;
+class Http;
+class ImageLoader;
+class MprisPlayer;
+class QNetworkAccessManager;
+class QQmlEngine;
+class SpeechEngine;
+class Synthesiser;
+class VoiceQuizEngine;
+
+// The window-free half of the composition root: the process's one preferences store, HTTP
+// client, deck store, image client, speech engine, read-aloud speaker and voice quiz with its
+// media-key remote, and the clock and random source they are built with. The app window and the
+// voice commands stand on it; nothing else builds any of these.
+class AppCore
+{
+public:
+    struct Setup
+    {
+        QString preferencesDirectory = Preferences::defaultDirectory();
+        QUrl deckSource = DeckStore::rawURL();
+        QString imageCacheDirectory = defaultImageCacheDirectory();
+        DeckStore::Clock clock = DeckStore::systemClock;
+        std::optional<quint32> randomSeed; // from the system when absent
+        // The remote registers on it; a disconnected bus leaves the quiz without one.
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        // Each speaker gets one of its own; by default one on the core's speech engine.
+        std::function<std::unique_ptr<Synthesiser>()> makeSynthesiser;
+        // By default one on the monotonic clock.
+        std::function<std::unique_ptr<GapTimer>()> makeGapTimer;
+    };
+
+    // The user's cache folder, under "images".
+    static QString defaultImageCacheDirectory();
+
+    explicit AppCore(Setup setup);
+    ~AppCore();
+    AppCore(const AppCore &) = delete;
+    AppCore &operator=(const AppCore &) = delete;
+
+    Preferences &preferences() { return *m_preferences; }
+    Http &http() { return *m_http; }
+    DeckStore &store() { return *m_store; }
+    ImageLoader &imageLoader() { return *m_imageLoader; }
+    SpeechEngine &speechEngine() { return *m_speechEngine; }
+    CardSpeaker &cardSpeaker() { return *m_cardSpeaker; }
+    VoiceQuizEngine &voiceQuiz() { return *m_voiceQuiz; }
+    MprisPlayer &mediaRemote() { return *m_mediaRemote; }
+    const DeckStore::Clock &clock() const { return m_setup.clock; }
+    // A generator of its own for each user, drawn from the core's one source.
+    QRandomGenerator newRandom() { return QRandomGenerator(m_random.generate()); }
+
+    // Hands the core's objects to `engine`, for its QML singletons and elements; call before
+    // loading any QML into it.
+    void provideTo(QQmlEngine &engine);
+
+private:
+    std::unique_ptr<Synthesiser> makeSynthesiser();
+
+    Setup m_setup;
+    QRandomGenerator m_random;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<Http> m_http;
+    std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<DeckStore> m_store;
+    std::unique_ptr<ImageLoader> m_imageLoader;
+    // Before its speakers, so that they go first.
+    std::unique_ptr<SpeechEngine> m_speechEngine;
+    std::unique_ptr<CardSpeaker> m_cardSpeaker;
+    std::unique_ptr<VoiceQuizEngine> m_voiceQuiz;
+    std::unique_ptr<MprisPlayer> m_mediaRemote;
+};
