@@ -2,25 +2,90 @@
 
 #include "DeckStore.h"
 
+#include <QHash>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Ids need not be unique: the n-th deck of an id matches the n-th deck of that id.
+using RowKey = std::pair<QString, int>;
+
+QList<RowKey> keysOf(const QList<Deck> &decks)
+{
+    QHash<QString, int> seen;
+    QList<RowKey> keys;
+    keys.reserve(decks.size());
+    for (const Deck &deck : decks)
+        keys.append({deck.id, seen[deck.id]++});
+    return keys;
+}
+
+} // namespace
 
 void DeckListModel::setStore(DeckStore *store)
 {
     if (m_store == store)
         return;
-    beginResetModel();
     if (m_store)
         m_store->disconnect(this);
     m_store = store;
     if (m_store) {
-        connect(m_store, &DeckStore::decksChanged, this, [this] {
-            beginResetModel();
-            endResetModel();
-        });
+        connect(m_store, &DeckStore::decksChanged, this, [this] { follow(m_store->decks()); });
         connect(m_store, &DeckStore::progressChanged, this, &DeckListModel::progressChanged);
     }
-    endResetModel();
+    follow(m_store ? m_store->decks() : QList<Deck>());
     Q_EMIT storeChanged();
+}
+
+// Removals first, then each position of the new list in turn: kept, moved up from further down,
+// or inserted. After the removals every row is wanted, so nothing is left over at the end.
+void DeckListModel::follow(const QList<Deck> &decks)
+{
+    const QList<RowKey> wanted = keysOf(decks);
+    const QSet<RowKey> wantedSet(wanted.cbegin(), wanted.cend());
+    QList<RowKey> rows = keysOf(m_decks);
+
+    for (qsizetype row = rows.size() - 1; row >= 0; --row) {
+        if (wantedSet.contains(rows[row]))
+            continue;
+        qsizetype first = row;
+        while (first > 0 && !wantedSet.contains(rows[first - 1]))
+            --first;
+        beginRemoveRows({}, int(first), int(row));
+        rows.remove(first, row - first + 1);
+        m_decks.remove(first, row - first + 1);
+        endRemoveRows();
+        row = first;
+    }
+
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        if (i < rows.size() && rows[i] == wanted[i]) {
+            if (!(m_decks[i] == decks[i])) {
+                m_decks[i] = decks[i];
+                Q_EMIT dataChanged(index(int(i)), index(int(i)));
+            }
+            continue;
+        }
+        const qsizetype from = rows.indexOf(wanted[i], i + 1);
+        if (from < 0) {
+            beginInsertRows({}, int(i), int(i));
+            rows.insert(i, wanted[i]);
+            m_decks.insert(i, decks[i]);
+            endInsertRows();
+            continue;
+        }
+        beginMoveRows({}, int(from), int(from), {}, int(i));
+        rows.move(from, i);
+        m_decks.move(from, i);
+        endMoveRows();
+        if (!(m_decks[i] == decks[i])) {
+            m_decks[i] = decks[i];
+            Q_EMIT dataChanged(index(int(i)), index(int(i)));
+        }
+    }
+    // The same records as the store's, shared rather than held twice.
+    m_decks = decks;
 }
 
 void DeckListModel::progressChanged()
@@ -31,14 +96,14 @@ void DeckListModel::progressChanged()
 
 int DeckListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_store ? 0 : m_store->deckCount();
+    return parent.isValid() ? 0 : int(m_decks.size());
 }
 
 QVariant DeckListModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) || !m_store)
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Deck &deck = m_store->decks().at(index.row());
+    const Deck &deck = m_decks.at(index.row());
     switch (role) {
     case DeckIdRole:
         return deck.id;
@@ -48,9 +113,9 @@ QVariant DeckListModel::data(const QModelIndex &index, int role) const
     case CardCountRole:
         return int(deck.cards.size());
     case MasteredCountRole:
-        return m_store->masteredCount(deck);
+        return m_store ? m_store->masteredCount(deck) : 0;
     case CaptionRole:
-        return caption(deck.cards.size(), m_store->masteredCount(deck));
+        return caption(deck.cards.size(), m_store ? m_store->masteredCount(deck) : 0);
     }
     return {};
 }
@@ -66,5 +131,5 @@ QHash<int, QByteArray> DeckListModel::roleNames() const
 
 QString DeckListModel::caption(qsizetype cards, int mastered)
 {
-    return u"%1 cards \u00b7 %2 mastered"_s.arg(cards).arg(mastered);
+    return u"%1 %2 \u00b7 %3 mastered"_s.arg(cards).arg(cards == 1 ? u"card"_s : u"cards"_s).arg(mastered);
 }

@@ -6,8 +6,10 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-// The home grid's rows: one per deck of the store, in store order. Reads the store's decks in
-// place; no card reaches QML.
+// The home grid's rows: one per deck of the store, in store order. A new list from the store is
+// applied in place (rows changed, moved, inserted, removed, decks matched by id), so the grid
+// keeps its tiles and its scroll position across a refresh. The rows share the store's records
+// (implicitly shared, nothing copied); no card reaches QML.
 class DeckListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -34,14 +36,16 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // "12 cards · 3 mastered"
+    // "12 cards · 3 mastered", "1 card · 0 mastered"
     static QString caption(qsizetype cards, int mastered);
 
 Q_SIGNALS:
     void storeChanged();
 
 private:
+    void follow(const QList<Deck> &decks);
     void progressChanged();
 
     QPointer<DeckStore> m_store;
+    QList<Deck> m_decks;
 };
