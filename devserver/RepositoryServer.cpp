@@ -68,15 +68,31 @@ bool isPlainName(const QString &name)
            !name.contains(QChar(0));
 }
 
-void answerNotFound(QHttpServerResponder &responder)
-{
-    responder.write(notFoundPage, {{contentType, htmlType}}, Status::NotFound);
-}
-
 } // namespace
 
+// What a request is answered with, before a failure changes how it is sent.
+struct RepositoryServer::Answer
+{
+    Status status = Status::Ok;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    static Answer notFound() { return {Status::NotFound, {{contentType, htmlType}}, notFoundPage}; }
+
+    // The status line, the headers with the whole body's Content-Length, and the first `length` bytes
+    // of the body: all of them unless a failure cuts the body short.
+    void send(QHttpServerResponder &responder, qsizetype length = -1) const
+    {
+        responder.writeStatusLine(status);
+        for (const auto &[name, value] : headers)
+            responder.writeHeader(name, value);
+        responder.writeHeader("Content-Length", QByteArray::number(body.size()));
+        responder.writeBody(length < 0 ? body : body.left(length));
+    }
+};
+
 // QAbstractHttpServer rather than QHttpServer: its handler sees the socket, so a reply can be
-// held back (Slow) or the connection dropped without one (CloseConnection).
+// held back (Slow), cut short (Truncated, Stalled) or dropped (CloseConnection).
 class RepositoryServer::Endpoint : public QAbstractHttpServer
 {
 public:
@@ -92,7 +108,7 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
         QHttpServerResponder responder = makeResponder(request, socket);
-        answerNotFound(responder);
+        Answer::notFound().send(responder);
     }
 
 private:
@@ -159,10 +175,10 @@ void RepositoryServer::handle(const QUrl &url, QHttpServerRequest::Method method
     case Failure::None:
         break;
     case Failure::NotFound:
-        answerNotFound(responder);
+        Answer::notFound().send(responder);
         return;
     case Failure::NotJson:
-        responder.write(notJsonPage, {{contentType, htmlType}}, Status::Ok);
+        Answer{Status::Ok, {{contentType, htmlType}}, notJsonPage}.send(responder);
         return;
     case Failure::CloseConnection:
         responder.socket()->disconnectFromHost();
@@ -173,58 +189,57 @@ void RepositoryServer::handle(const QUrl &url, QHttpServerRequest::Method method
         QTimer::singleShot(m_delay, this, [this, url, method, held, socket] {
             // The client may have given up meanwhile; its socket is then gone.
             if (socket && socket->state() == QAbstractSocket::ConnectedState)
-                answer(url, method, *held);
+                answer(url, method).send(*held);
         });
         return;
     }
+    case Failure::Truncated:
+    case Failure::Stalled: {
+        const Answer whole = answer(url, method);
+        whole.send(responder, whole.body.size() / 2);
+        // A stalled reply stays open with the rest never coming, until the client gives up.
+        if (m_failure == Failure::Truncated)
+            responder.socket()->disconnectFromHost();
+        return;
     }
-    answer(url, method, responder);
+    }
+    answer(url, method).send(responder);
 }
 
-void RepositoryServer::answer(const QUrl &url, QHttpServerRequest::Method method,
-                              QHttpServerResponder &responder)
+RepositoryServer::Answer RepositoryServer::answer(const QUrl &url, QHttpServerRequest::Method method) const
 {
     const QString path = url.path(QUrl::FullyDecoded);
     if (method == QHttpServerRequest::Method::Get && path == decksPath())
-        answerDecks(responder);
-    else if (method == QHttpServerRequest::Method::Get && path.startsWith(mediaPrefix))
-        answerMedia(path.mid(mediaPrefix.size()), url, responder);
-    else
-        answerNotFound(responder);
+        return answerDecks();
+    if (method == QHttpServerRequest::Method::Get && path.startsWith(mediaPrefix))
+        return answerMedia(path.mid(mediaPrefix.size()), url);
+    return Answer::notFound();
 }
 
-void RepositoryServer::answerDecks(QHttpServerResponder &responder)
+RepositoryServer::Answer RepositoryServer::answerDecks() const
 {
     QFile file(m_folder + u"/decks.json"_s);
-    if (!file.open(QIODevice::ReadOnly)) {
-        answerNotFound(responder);
-        return;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return Answer::notFound();
     QByteArray body = file.readAll();
     if (m_substituteOrigin)
         body.replace(originPlaceholder, baseUrl().toString().toUtf8());
-    responder.write(body, {{contentType, "text/plain; charset=utf-8"}}, Status::Ok);
+    return {Status::Ok, {{contentType, "text/plain; charset=utf-8"}}, body};
 }
 
-void RepositoryServer::answerMedia(const QString &name, const QUrl &url, QHttpServerResponder &responder)
+RepositoryServer::Answer RepositoryServer::answerMedia(const QString &name, const QUrl &url) const
 {
     QFile file(m_mediaFolder + u'/' + name);
     if (m_mediaFolder.isEmpty() || !isPlainName(name) || !QFileInfo(file).isFile() ||
-        !file.open(QIODevice::ReadOnly)) {
-        answerNotFound(responder);
-        return;
-    }
+        !file.open(QIODevice::ReadOnly))
+        return Answer::notFound();
 
     const QUrlQuery query(url);
     const QByteArray type = mediaType(name);
-    if (!query.hasQueryItem(u"cache"_s)) {
-        responder.write(file.readAll(), {{contentType, type}}, Status::Ok);
-        return;
-    }
+    if (!query.hasQueryItem(u"cache"_s))
+        return {Status::Ok, {{contentType, type}}, file.readAll()};
     const QString cache = query.queryItemValue(u"cache"_s, QUrl::FullyDecoded);
-    if (!isCacheDirective(cache)) {
-        responder.write(badRequestPage, {{contentType, htmlType}}, Status::BadRequest);
-        return;
-    }
-    responder.write(file.readAll(), {{contentType, type}, {"Cache-Control", cache.toLatin1()}}, Status::Ok);
+    if (!isCacheDirective(cache))
+        return {Status::BadRequest, {{contentType, htmlType}}, badRequestPage};
+    return {Status::Ok, {{contentType, type}, {"Cache-Control", cache.toLatin1()}}, file.readAll()};
 }

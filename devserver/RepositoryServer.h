@@ -28,6 +28,8 @@ public:
         NotJson,         // 200 with an HTML page instead of the file
         Slow,            // the normal reply, after a delay
         CloseConnection, // the connection is closed without a reply
+        Truncated,       // the headers with the whole Content-Length, about half the body, then a close
+        Stalled,         // the headers and about half the body, then nothing more on an open connection
     };
 
     // `folder` holds decks.json, which is read afresh on every request.
@@ -58,11 +60,12 @@ public:
 
 private:
     class Endpoint;
+    struct Answer;
 
     void handle(const QUrl &url, QHttpServerRequest::Method method, QHttpServerResponder responder);
-    void answer(const QUrl &url, QHttpServerRequest::Method method, QHttpServerResponder &responder);
-    void answerDecks(QHttpServerResponder &responder);
-    void answerMedia(const QString &name, const QUrl &url, QHttpServerResponder &responder);
+    Answer answer(const QUrl &url, QHttpServerRequest::Method method) const;
+    Answer answerDecks() const;
+    Answer answerMedia(const QString &name, const QUrl &url) const;
 
     QString m_owner;
     QString m_folder;
