@@ -7,6 +7,7 @@
 #include <QList>
 #include <QUrl>
 #include <chrono>
+#include <stop_token>
 #include <utility>
 
 class QNetworkAccessManager;
@@ -34,14 +35,16 @@ struct HttpReply
     QByteArray body;
 };
 
-// One request, awaited without blocking the UI thread. A transport failure is an Error with
-// the description the screens show; any HTTP reply, whatever its status, is a reply.
+// One request, awaited without blocking the UI thread. A whole HTTP reply is a reply, whatever its
+// status; anything that ends a transfer before its reply is complete, even after the status arrived,
+// is an Error with the description the screens show.
 class Http
 {
 public:
     explicit Http(QNetworkAccessManager &network) : m_network(network) {}
 
-    QCoro::Task<Result<HttpReply>> send(HttpRequest request);
+    // A stop request aborts the transfer and ends the request with an Error.
+    QCoro::Task<Result<HttpReply>> send(HttpRequest request, std::stop_token stop = {});
 
 private:
     QNetworkAccessManager &m_network;

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void sendsItsUserAgent();
     void failures_data();
     void failures();
+    void aFailureIsNotCached_data();
     void aFailureIsNotCached();
     void localFileNeedsNoStatus();
     void stopCancelsTheRequest();
@@ -139,11 +140,19 @@ void TestImageLoader::failures()
     QVERIFY(!result.error().description().isEmpty());
 }
 
-// A refusal is not a response worth keeping: once the picture is there, it loads.
+void TestImageLoader::aFailureIsNotCached_data()
+{
+    QTest::addColumn<RepositoryServer::Failure>("failure");
+    QTest::newRow("404 with an HTML page") << RepositoryServer::Failure::NotFound;
+    QTest::newRow("cut off mid-body") << RepositoryServer::Failure::Truncated;
+}
+
+// Neither a refusal nor half a picture is worth keeping: once the picture is there, it loads.
 void TestImageLoader::aFailureIsNotCached()
 {
+    QFETCH(RepositoryServer::Failure, failure);
     ImageLoader loader(m_cache->filePath(u"images"_s));
-    m_server->setFailure(RepositoryServer::Failure::NotFound);
+    m_server->setFailure(failure);
     QVERIFY(!fetch(loader, media(u"picture.png"_s)).ok());
     m_server->setFailure(RepositoryServer::Failure::None);
     const Result<QByteArray> result = fetch(loader, media(u"picture.png"_s));

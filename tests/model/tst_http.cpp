@@ -15,15 +15,17 @@ Q_DECLARE_METATYPE(Failure)
 
 namespace {
 
-QCoro::Task<> sendInto(Http &http, HttpRequest request, std::optional<Result<HttpReply>> &outcome)
+QCoro::Task<> sendInto(Http &http, HttpRequest request, std::optional<Result<HttpReply>> &outcome,
+                       std::stop_token stop = {})
 {
-    outcome = co_await http.send(std::move(request));
+    outcome = co_await http.send(std::move(request), stop);
 }
 
 } // namespace
 
-// The shared client's outcome: any HTTP reply is a reply, whatever its status; everything
-// before a reply is a transport error with a description the screens show as it is.
+// The shared client's outcome: any whole HTTP reply is a reply, whatever its status; anything
+// that keeps the whole reply from arriving is a transport error with a description the screens
+// show as it is.
 class HttpTest : public QObject
 {
     Q_OBJECT
@@ -33,6 +35,7 @@ private Q_SLOTS:
     void outcome_data();
     void outcome();
     void refusedConnectionIsATransportError();
+    void stopEndsTheRequestFromTheEventLoop();
 
 private:
     Result<HttpReply> send(const QUrl &url, std::chrono::milliseconds timeout)
@@ -72,6 +75,9 @@ void HttpTest::outcome_data()
     QTest::newRow("not found page") << Failure::NotFound << 404 << u"404: Not Found"_s;
     QTest::newRow("time-out") << Failure::Slow << 0 << u"The request timed out."_s;
     QTest::newRow("closed connection") << Failure::CloseConnection << 0 << u"Connection closed"_s;
+    // After the headers: a status has arrived, but not the whole reply.
+    QTest::newRow("cut off mid-body") << Failure::Truncated << 0 << u"Connection closed"_s;
+    QTest::newRow("stalled after the headers") << Failure::Stalled << 0 << u"The request timed out."_s;
 }
 
 void HttpTest::outcome()
@@ -96,6 +102,24 @@ void HttpTest::refusedConnectionIsATransportError()
     const Result<HttpReply> outcome = send(RepositoryServer::closedOrigin(), 5s);
     QVERIFY(!outcome);
     QCOMPARE(outcome.error().description(), u"Connection refused"_s);
+}
+
+void HttpTest::stopEndsTheRequestFromTheEventLoop()
+{
+    m_server->setFailure(Failure::Slow, 30s);
+    HttpRequest request;
+    request.url = m_server->decksUrl();
+    std::stop_source stop;
+    std::optional<Result<HttpReply>> outcome;
+    const int before = m_server->requestCount(m_server->decksPath());
+    sendInto(m_http, request, outcome, stop.get_token());
+    QTRY_COMPARE(m_server->requestCount(m_server->decksPath()), before + 1);
+
+    stop.request_stop();
+    QVERIFY(!outcome); // not resumed inside the stop request
+    QTRY_VERIFY(outcome);
+    QVERIFY(!*outcome);
+    QCOMPARE(outcome->error().description(), u"The request was cancelled."_s);
 }
 
 QTEST_GUILESS_MAIN(HttpTest)
