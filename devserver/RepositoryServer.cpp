@@ -33,6 +33,7 @@ const QByteArray badRequestPage = "<!DOCTYPE html>\n<html><head><title>400: Bad 
                                   "<body><h1>400: Bad Request</h1></body></html>\n";
 
 const QString mediaPrefix = u"/media/"_s;
+const QString movedPrefix = u"/moved/"_s;
 const QByteArray originPlaceholder = "{{origin}}";
 
 QByteArray mediaType(const QString &name)
@@ -78,6 +79,7 @@ struct RepositoryServer::Answer
     QByteArray body;
 
     static Answer notFound() { return {Status::NotFound, {{contentType, htmlType}}, notFoundPage}; }
+    static Answer found(const QByteArray &location) { return {Status::Found, {{"Location", location}}, {}}; }
 
     // The status line, the headers with the whole body's Content-Length, and the first `length` bytes
     // of the body: all of them unless a failure cuts the body short.
@@ -101,7 +103,7 @@ public:
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
-        m_server.handle(request.url(), request.method(), makeResponder(request, socket));
+        m_server.handle(request, makeResponder(request, socket));
         return true;
     }
 
@@ -166,10 +168,21 @@ void RepositoryServer::setFailure(Failure failure, std::chrono::milliseconds del
     m_delay = delay;
 }
 
-void RepositoryServer::handle(const QUrl &url, QHttpServerRequest::Method method,
-                              QHttpServerResponder responder)
+QByteArray RepositoryServer::lastRequestHeader(const QString &path, const QByteArray &name) const
 {
+    for (const auto &[key, value] : m_lastHeaders.value(path)) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+void RepositoryServer::handle(const QHttpServerRequest &request, QHttpServerResponder responder)
+{
+    const QUrl url = request.url();
+    const QHttpServerRequest::Method method = request.method();
     ++m_requestCounts[url.path()];
+    m_lastHeaders[url.path()] = request.headers();
 
     switch (m_failure) {
     case Failure::None:
@@ -208,7 +221,18 @@ void RepositoryServer::handle(const QUrl &url, QHttpServerRequest::Method method
 
 RepositoryServer::Answer RepositoryServer::answer(const QUrl &url, QHttpServerRequest::Method method) const
 {
+    if (!m_redirectOrigin.isEmpty()) {
+        QUrl target = url;
+        target.setScheme(m_redirectOrigin.scheme());
+        target.setHost(m_redirectOrigin.host());
+        target.setPort(m_redirectOrigin.port());
+        return Answer::found(target.toEncoded());
+    }
     const QString path = url.path(QUrl::FullyDecoded);
+    // A relative address, so the client resolves it against this server.
+    if (path.startsWith(movedPrefix))
+        return Answer::found(url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment)
+                                 .mid(movedPrefix.size() - 1));
     if (method == QHttpServerRequest::Method::Get && path == decksPath())
         return answerDecks();
     if (method == QHttpServerRequest::Method::Get && path.startsWith(mediaPrefix))

@@ -29,6 +29,7 @@ struct Reply
     QList<QByteArray> headerNames;
     QByteArray cacheControl;
     QByteArray contentLength;
+    QByteArray location;
 };
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void cutShortRepliesPromiseTheWholeBody();
     void media_data();
     void media();
+    void redirectsKeepThePathAndQuery();
     void sampleReadsAndItsPicturesAreServed();
     void executablePrintsItsAddressAndEndsOnSigterm();
 
@@ -90,6 +92,7 @@ Reply RepositoryServerTest::get(const QUrl &url, std::chrono::milliseconds trans
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(int(transferTimeout.count()));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(m_network.get(request));
     // Read as it arrives: an aborted reply can no longer be read.
     Reply result;
@@ -103,6 +106,7 @@ Reply RepositoryServerTest::get(const QUrl &url, std::chrono::milliseconds trans
     result.headerNames = reply->rawHeaderList();
     result.cacheControl = reply->rawHeader("Cache-Control");
     result.contentLength = reply->rawHeader("Content-Length");
+    result.location = reply->rawHeader("Location");
     return result;
 }
 
@@ -270,6 +274,23 @@ void RepositoryServerTest::media()
         for (const char *name : {"Expires", "ETag", "Last-Modified", "Age"})
             QVERIFY2(!reply.headerNames.contains(name), name);
     }
+}
+
+void RepositoryServerTest::redirectsKeepThePathAndQuery()
+{
+    const QString pathAndQuery = u"/media/dot.svg?cache=no-store"_s;
+    const Reply moved = get(at(u"/moved"_s + pathAndQuery));
+    QCOMPARE(moved.status, 302);
+    QCOMPARE(moved.location, pathAndQuery.toUtf8());
+
+    m_server->setRedirect(QUrl(u"http://localhost:8"_s));
+    const Reply elsewhere = get(at(pathAndQuery));
+    QCOMPARE(elsewhere.status, 302);
+    QCOMPARE(elsewhere.location, "http://localhost:8" + pathAndQuery.toUtf8());
+    // The headers of the last request to each path are kept; names match in any case.
+    QCOMPARE(m_server->lastRequestHeader(u"/media/dot.svg"_s, "host"),
+             m_server->baseUrl().authority().toUtf8());
+    QCOMPARE(m_server->lastRequestHeader(u"/media/other.svg"_s, "Host"), QByteArray());
 }
 
 void RepositoryServerTest::sampleReadsAndItsPicturesAreServed()
