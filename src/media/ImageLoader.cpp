@@ -78,7 +78,7 @@ QCoro::Task<Result<QByteArray>> ImageLoader::data(QUrl url, std::stop_token stop
 
     HttpRequest request;
     request.url = url;
-    request.headers = {{"User-Agent", userAgent()}};
+    request.userAgent = userAgent();
     request.timeout = std::chrono::seconds(60);
 
     QPointer<ImageLoader> self(this);

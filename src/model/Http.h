@@ -23,7 +23,9 @@ struct HttpRequest
 {
     QByteArray method = "GET";
     QUrl url;
+    // Sent to the first address and to redirects within its origin only: they may hold credentials.
     QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray userAgent; // sent to every address; empty: Qt's own
     QByteArray body;
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
     CachePolicy cachePolicy = CachePolicy::Default;
@@ -37,10 +39,13 @@ struct HttpReply
 
 // One request, awaited without blocking the UI thread. A whole HTTP reply is a reply, whatever its
 // status; anything that ends a transfer before its reply is complete, even after the status arrived,
-// is an Error with the description the screens show.
+// is an Error with the description the screens show. Redirects are followed here rather than by Qt,
+// which would send the caller's headers to any origin.
 class Http
 {
 public:
+    static constexpr int maximumRedirects = 10; // one more is an Error
+
     explicit Http(QNetworkAccessManager &network) : m_network(network) {}
 
     // A stop request aborts the transfer and ends the request with an Error.

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void init();
     void answersFromItsCacheWhateverTheHeaders_data();
     void answersFromItsCacheWhateverTheHeaders();
+    void sendsItsUserAgent_data();
     void sendsItsUserAgent();
     void failures_data();
     void failures();
@@ -97,8 +98,17 @@ void TestImageLoader::answersFromItsCacheWhateverTheHeaders()
     QCOMPARE(m_server->requestCount(u"/media/photo.jpg"_s), 1);
 }
 
+void TestImageLoader::sendsItsUserAgent_data()
+{
+    QTest::addColumn<bool>("redirected");
+    QTest::newRow("direct") << false;
+    // Unlike a caller's headers, the agent goes along to another origin.
+    QTest::newRow("redirected to another origin") << true;
+}
+
 void TestImageLoader::sendsItsUserAgent()
 {
+    QFETCH(bool, redirected);
     QHttpServer server;
     QByteArray userAgent;
     server.route(u"/picture.png"_s, [&userAgent](const QHttpServerRequest &request) {
@@ -108,8 +118,12 @@ void TestImageLoader::sendsItsUserAgent()
     const quint16 port = server.listen(QHostAddress::LocalHost);
     QVERIFY(port != 0);
 
+    const QUrl origin(u"http://127.0.0.1:%1"_s.arg(port));
+    m_server->setRedirect(origin);
+
     ImageLoader loader(m_cache->filePath(u"images"_s));
-    QVERIFY(fetch(loader, QUrl(u"http://127.0.0.1:%1/picture.png"_s.arg(port))).ok());
+    QVERIFY(
+        fetch(loader, (redirected ? m_server->baseUrl() : origin).resolved(QUrl(u"/picture.png"_s))).ok());
     QCOMPARE(userAgent, "Quillet/1.3 (iOS; https://github.com/vantrel/quillet)");
 }
 
