@@ -129,7 +129,9 @@ QCoro::Task<Result<HttpReply>> Http::send(HttpRequest request, std::stop_token s
         // Qt gives the Location header as it was sent, perhaps relative.
         const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
         if (!isRedirect(status) || !location.isValid())
-            co_return HttpReply{status, reply->readAll()};
+            co_return HttpReply{status,
+                                reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
+                                reply->readAll()};
         if (redirects == maximumRedirects)
             co_return Error(u"The server redirected the request too many times."_s);
         const QUrl target = request.url.resolved(location);

@@ -33,7 +33,8 @@ struct HttpRequest
 
 struct HttpReply
 {
-    int status = 0; // 0 for a reply that is not HTTP
+    int status = 0;       // 0 for a reply that is not HTTP
+    QString reasonPhrase; // as the server sent it after the status; may be empty
     QByteArray body;
 };
 

@@ -139,7 +139,8 @@ void DeckStoreLoadTest::failureFallsBackToTheCache_data()
         {"closed connection", Failure::CloseConnection, otherDocument, false, u"Connection closed"_s},
         // The half that arrived is not read as a document.
         {"cut off mid-body", Failure::Truncated, otherDocument, false, u"Connection closed"_s},
-        {"not found page", Failure::NotFound, otherDocument, false, QString()},
+        // A wrong owner or repository must not look like a broken file.
+        {"not found page", Failure::NotFound, otherDocument, false, u"the server answered 404 Not Found"_s},
         {"not JSON", Failure::NotJson, otherDocument, false, QString()},
         {"missing member", Failure::None, missingName, false,
          DeckDocument::read(missingName).error().description()},
