@@ -33,6 +33,7 @@ const QByteArray badRequestPage = "<!DOCTYPE html>\n<html><head><title>400: Bad 
                                   "<body><h1>400: Bad Request</h1></body></html>\n";
 
 const QString mediaPrefix = u"/media/"_s;
+const QString movedPrefix = u"/moved/"_s;
 const QByteArray originPlaceholder = "{{origin}}";
 
 QByteArray mediaType(const QString &name)
@@ -68,15 +69,32 @@ bool isPlainName(const QString &name)
            !name.contains(QChar(0));
 }
 
-void answerNotFound(QHttpServerResponder &responder)
-{
-    responder.write(notFoundPage, {{contentType, htmlType}}, Status::NotFound);
-}
-
 } // namespace
 
+// What a request is answered with, before a failure changes how it is sent.
+struct RepositoryServer::Answer
+{
+    Status status = Status::Ok;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    static Answer notFound() { return {Status::NotFound, {{contentType, htmlType}}, notFoundPage}; }
+    static Answer found(const QByteArray &location) { return {Status::Found, {{"Location", location}}, {}}; }
+
+    // The status line, the headers with the whole body's Content-Length, and the first `length` bytes
+    // of the body: all of them unless a failure cuts the body short.
+    void send(QHttpServerResponder &responder, qsizetype length = -1) const
+    {
+        responder.writeStatusLine(status);
+        for (const auto &[name, value] : headers)
+            responder.writeHeader(name, value);
+        responder.writeHeader("Content-Length", QByteArray::number(body.size()));
+        responder.writeBody(length < 0 ? body : body.left(length));
+    }
+};
+
 // QAbstractHttpServer rather than QHttpServer: its handler sees the socket, so a reply can be
-// held back (Slow) or the connection dropped without one (CloseConnection).
+// held back (Slow), cut short (Truncated, Stalled) or dropped (CloseConnection).
 class RepositoryServer::Endpoint : public QAbstractHttpServer
 {
 public:
@@ -85,14 +103,14 @@ public:
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
-        m_server.handle(request.url(), request.method(), makeResponder(request, socket));
+        m_server.handle(request, makeResponder(request, socket));
         return true;
     }
 
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
         QHttpServerResponder responder = makeResponder(request, socket);
-        answerNotFound(responder);
+        Answer::notFound().send(responder);
     }
 
 private:
@@ -150,19 +168,30 @@ void RepositoryServer::setFailure(Failure failure, std::chrono::milliseconds del
     m_delay = delay;
 }
 
-void RepositoryServer::handle(const QUrl &url, QHttpServerRequest::Method method,
-                              QHttpServerResponder responder)
+QByteArray RepositoryServer::lastRequestHeader(const QString &path, const QByteArray &name) const
 {
+    for (const auto &[key, value] : m_lastHeaders.value(path)) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+void RepositoryServer::handle(const QHttpServerRequest &request, QHttpServerResponder responder)
+{
+    const QUrl url = request.url();
+    const QHttpServerRequest::Method method = request.method();
     ++m_requestCounts[url.path()];
+    m_lastHeaders[url.path()] = request.headers();
 
     switch (m_failure) {
     case Failure::None:
         break;
     case Failure::NotFound:
-        answerNotFound(responder);
+        Answer::notFound().send(responder);
         return;
     case Failure::NotJson:
-        responder.write(notJsonPage, {{contentType, htmlType}}, Status::Ok);
+        Answer{Status::Ok, {{contentType, htmlType}}, notJsonPage}.send(responder);
         return;
     case Failure::CloseConnection:
         responder.socket()->disconnectFromHost();
@@ -173,58 +202,68 @@ void RepositoryServer::handle(const QUrl &url, QHttpServerRequest::Method method
         QTimer::singleShot(m_delay, this, [this, url, method, held, socket] {
             // The client may have given up meanwhile; its socket is then gone.
             if (socket && socket->state() == QAbstractSocket::ConnectedState)
-                answer(url, method, *held);
+                answer(url, method).send(*held);
         });
         return;
     }
-    }
-    answer(url, method, responder);
-}
-
-void RepositoryServer::answer(const QUrl &url, QHttpServerRequest::Method method,
-                              QHttpServerResponder &responder)
-{
-    const QString path = url.path(QUrl::FullyDecoded);
-    if (method == QHttpServerRequest::Method::Get && path == decksPath())
-        answerDecks(responder);
-    else if (method == QHttpServerRequest::Method::Get && path.startsWith(mediaPrefix))
-        answerMedia(path.mid(mediaPrefix.size()), url, responder);
-    else
-        answerNotFound(responder);
-}
-
-void RepositoryServer::answerDecks(QHttpServerResponder &responder)
-{
-    QFile file(m_folder + u"/decks.json"_s);
-    if (!file.open(QIODevice::ReadOnly)) {
-        answerNotFound(responder);
+    case Failure::Truncated:
+    case Failure::Stalled: {
+        const Answer whole = answer(url, method);
+        whole.send(responder, whole.body.size() / 2);
+        // A stalled reply stays open with the rest never coming, until the client gives up.
+        if (m_failure == Failure::Truncated)
+            responder.socket()->disconnectFromHost();
         return;
     }
+    }
+    answer(url, method).send(responder);
+}
+
+RepositoryServer::Answer RepositoryServer::answer(const QUrl &url, QHttpServerRequest::Method method) const
+{
+    if (!m_redirectOrigin.isEmpty()) {
+        QUrl target = url;
+        target.setScheme(m_redirectOrigin.scheme());
+        target.setHost(m_redirectOrigin.host());
+        target.setPort(m_redirectOrigin.port());
+        return Answer::found(target.toEncoded());
+    }
+    const QString path = url.path(QUrl::FullyDecoded);
+    // A relative address, so the client resolves it against this server.
+    if (path.startsWith(movedPrefix))
+        return Answer::found(url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment)
+                                 .mid(movedPrefix.size() - 1));
+    if (method == QHttpServerRequest::Method::Get && path == decksPath())
+        return answerDecks();
+    if (method == QHttpServerRequest::Method::Get && path.startsWith(mediaPrefix))
+        return answerMedia(path.mid(mediaPrefix.size()), url);
+    return Answer::notFound();
+}
+
+RepositoryServer::Answer RepositoryServer::answerDecks() const
+{
+    QFile file(m_folder + u"/decks.json"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return Answer::notFound();
     QByteArray body = file.readAll();
     if (m_substituteOrigin)
         body.replace(originPlaceholder, baseUrl().toString().toUtf8());
-    responder.write(body, {{contentType, "text/plain; charset=utf-8"}}, Status::Ok);
+    return {Status::Ok, {{contentType, "text/plain; charset=utf-8"}}, body};
 }
 
-void RepositoryServer::answerMedia(const QString &name, const QUrl &url, QHttpServerResponder &responder)
+RepositoryServer::Answer RepositoryServer::answerMedia(const QString &name, const QUrl &url) const
 {
     QFile file(m_mediaFolder + u'/' + name);
     if (m_mediaFolder.isEmpty() || !isPlainName(name) || !QFileInfo(file).isFile() ||
-        !file.open(QIODevice::ReadOnly)) {
-        answerNotFound(responder);
-        return;
-    }
+        !file.open(QIODevice::ReadOnly))
+        return Answer::notFound();
 
     const QUrlQuery query(url);
     const QByteArray type = mediaType(name);
-    if (!query.hasQueryItem(u"cache"_s)) {
-        responder.write(file.readAll(), {{contentType, type}}, Status::Ok);
-        return;
-    }
+    if (!query.hasQueryItem(u"cache"_s))
+        return {Status::Ok, {{contentType, type}}, file.readAll()};
     const QString cache = query.queryItemValue(u"cache"_s, QUrl::FullyDecoded);
-    if (!isCacheDirective(cache)) {
-        responder.write(badRequestPage, {{contentType, htmlType}}, Status::BadRequest);
-        return;
-    }
-    responder.write(file.readAll(), {{contentType, type}, {"Cache-Control", cache.toLatin1()}}, Status::Ok);
+    if (!isCacheDirective(cache))
+        return {Status::BadRequest, {{contentType, htmlType}}, badRequestPage};
+    return {Status::Ok, {{contentType, type}, {"Cache-Control", cache.toLatin1()}}, file.readAll()};
 }

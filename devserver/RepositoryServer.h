@@ -12,9 +12,9 @@
 #include <memory>
 
 // A test double of the repository service for one repository, on 127.0.0.1: the raw file of
-// decks.json and static media. Used in-process by the tests and as a process by the offline demo;
-// never pointed at real data. Requests are answered on the thread that owns the server, so a test
-// keeps its event loop running while it waits.
+// decks.json, static media, and under /moved/ a redirect to the rest of the path on this server. Used
+// in-process by the tests and as a process by the offline demo; never pointed at real data. Requests are
+// answered on the thread that owns the server, so a test keeps its event loop running while it waits.
 class RepositoryServer : public QObject
 {
     Q_OBJECT
@@ -28,6 +28,8 @@ public:
         NotJson,         // 200 with an HTML page instead of the file
         Slow,            // the normal reply, after a delay
         CloseConnection, // the connection is closed without a reply
+        Truncated,       // the headers with the whole Content-Length, about half the body, then a close
+        Stalled,         // the headers and about half the body, then nothing more on an open connection
     };
 
     // `folder` holds decks.json, which is read afresh on every request.
@@ -52,17 +54,23 @@ public:
     void setSubstituteOrigin(bool substitute) { m_substituteOrigin = substitute; }
 
     void setFailure(Failure failure, std::chrono::milliseconds delay = {});
+    // Answers every request with a 302 to `origin` with the request's path and query; an empty URL
+    // ends it. A failure still applies.
+    void setRedirect(QUrl origin) { m_redirectOrigin = std::move(origin); }
 
     // How many requests reached `path` (the URL path, whatever the answer was).
     int requestCount(const QString &path) const { return m_requestCounts.value(path); }
+    // The header `name` of the last request that reached `path`; empty if it had none.
+    QByteArray lastRequestHeader(const QString &path, const QByteArray &name) const;
 
 private:
     class Endpoint;
+    struct Answer;
 
-    void handle(const QUrl &url, QHttpServerRequest::Method method, QHttpServerResponder responder);
-    void answer(const QUrl &url, QHttpServerRequest::Method method, QHttpServerResponder &responder);
-    void answerDecks(QHttpServerResponder &responder);
-    void answerMedia(const QString &name, const QUrl &url, QHttpServerResponder &responder);
+    void handle(const QHttpServerRequest &request, QHttpServerResponder responder);
+    Answer answer(const QUrl &url, QHttpServerRequest::Method method) const;
+    Answer answerDecks() const;
+    Answer answerMedia(const QString &name, const QUrl &url) const;
 
     QString m_owner;
     QString m_folder;
@@ -70,7 +78,9 @@ private:
     bool m_substituteOrigin = false;
     Failure m_failure = Failure::None;
     std::chrono::milliseconds m_delay{0};
+    QUrl m_redirectOrigin;
     QHash<QString, int> m_requestCounts;
+    QHash<QString, QList<QPair<QByteArray, QByteArray>>> m_lastHeaders;
     quint16 m_port = 0;
     std::unique_ptr<Endpoint> m_endpoint;
 };

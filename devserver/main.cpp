@@ -31,6 +31,10 @@ std::optional<FailureOption> parseFailure(const QString &text)
         return FailureOption{Failure::NotJson};
     if (text == u"close")
         return FailureOption{Failure::CloseConnection};
+    if (text == u"truncate")
+        return FailureOption{Failure::Truncated};
+    if (text == u"stall")
+        return FailureOption{Failure::Stalled};
     if (text.startsWith(u"slow=")) {
         bool ok = false;
         const int milliseconds = text.mid(5).toInt(&ok);
@@ -78,8 +82,8 @@ int main(int argc, char *argv[])
         u"Serve the sample decks (the default), with {{origin}} replaced by this server's address."_s);
     const QCommandLineOption mediaOption(u"media"_s, u"Folder served under /media/ (default: DIR/media)."_s,
                                          u"DIR"_s);
-    const QCommandLineOption failOption(u"fail"_s, u"Misbehave: not-found, not-json, slow=MS or close."_s,
-                                        u"MODE"_s);
+    const QCommandLineOption failOption(
+        u"fail"_s, u"Misbehave: not-found, not-json, slow=MS, close, truncate or stall."_s, u"MODE"_s);
     parser.addOptions({portOption, ownerOption, folderOption, sampleOption, mediaOption, failOption});
     parser.process(app);
 
@@ -91,7 +95,7 @@ int main(int argc, char *argv[])
     }
     const std::optional<FailureOption> failure = parseFailure(parser.value(failOption));
     if (!failure) {
-        fail(u"--fail needs not-found, not-json, slow=MS or close"_s);
+        fail(u"--fail needs not-found, not-json, slow=MS, close, truncate or stall"_s);
         return 2;
     }
     if (parser.isSet(sampleOption) && parser.isSet(folderOption)) {

@@ -3,7 +3,6 @@
 #include "AppConfig.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QStandardPaths>
@@ -66,30 +65,20 @@ QCoro::Task<Result<QByteArray>> ImageLoader::data(QUrl url, std::stop_token stop
     if (stop.stop_requested())
         co_return Error(u"The image request was cancelled."_s);
 
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
-    request.setTransferTimeout(60'000);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    HttpRequest request;
+    request.url = url;
+    request.userAgent = userAgent();
+    request.timeout = std::chrono::seconds(60);
 
     QPointer<ImageLoader> self(this);
-    std::unique_ptr<QNetworkReply, decltype([](QNetworkReply *reply) { reply->deleteLater(); })> reply(
-        m_network.get(request));
-    // Aborted from the event loop, so the awaiting run never resumes inside the caller's stop.
-    const std::stop_callback cancel(stop, [target = reply.get()] {
-        QMetaObject::invokeMethod(target, &QNetworkReply::abort, Qt::QueuedConnection);
-    });
-    co_await reply.get();
+    const Result<HttpReply> reply = co_await m_http.send(std::move(request), stop);
     if (!self || stop.stop_requested())
         co_return Error(u"The image request was cancelled."_s);
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() && reply->error() != QNetworkReply::NoError)
-        co_return Error(reply->errorString());
-    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
-        co_return Error(u"The server answered %1 for the image."_s.arg(status.toInt()));
-    QByteArray body = reply->readAll();
-    if (status.isValid())
-        store(url, body);
-    co_return body;
+    if (!reply)
+        co_return reply.error();
+    if (reply->status != 0 && (reply->status < 200 || reply->status > 299))
+        co_return Error(u"The server answered %1 for the image."_s.arg(reply->status));
+    if (reply->status != 0)
+        store(url, reply->body);
+    co_return reply->body;
 }

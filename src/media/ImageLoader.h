@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Error.h"
+#include "Http.h"
 
 #include <QByteArray>
 #include <QCache>
@@ -29,8 +30,9 @@ public:
 
     static QByteArray userAgent();
 
-    // The body of `url`; fails on a transport error, a status outside 200–299 or a stop request.
-    // A reply that is not HTTP (a local file) is returned without a status check.
+    // The body of `url`; fails on a transport error (a reply cut short too), a status outside
+    // 200–299 or a stop request. A reply that is not HTTP (a local file) is returned without a
+    // status check, and is not cached.
     QCoro::Task<Result<QByteArray>> data(QUrl url, std::stop_token stop = {});
 
     qint64 memoryCacheSize() const { return m_memory.totalCost(); }
@@ -40,6 +42,7 @@ private:
     void store(const QUrl &url, const QByteArray &body);
 
     QNetworkAccessManager m_network;
+    Http m_http{m_network};
     QNetworkDiskCache m_disk;
     QCache<QUrl, QByteArray> m_memory;
 };

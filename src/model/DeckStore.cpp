@@ -63,7 +63,7 @@ QCoro::Task<> DeckStore::load()
     if (!self)
         co_return;
 
-    // The status is not looked at: an error page simply fails to read as a document.
+    // The status only names a failure: a document is taken whatever the status.
     std::optional<Error> failure;
     if (reply) {
         Result<DeckFile> document = DeckDocument::read(reply->body);
@@ -72,6 +72,12 @@ QCoro::Task<> DeckStore::load()
             co_await writeCache(reply->body);
             if (!self)
                 co_return;
+        } else if (reply->status != 0 && (reply->status < 200 || reply->status > 299)) {
+            // Named by its status, so a wrong owner or repository does not look like a broken file.
+            QString answer = u"the server answered "_s + QString::number(reply->status);
+            if (!reply->reasonPhrase.isEmpty())
+                answer += u' ' + reply->reasonPhrase;
+            failure = Error(answer);
         } else {
             failure = document.error();
         }

@@ -23,34 +23,121 @@ QNetworkRequest::CacheLoadControl cacheControl(CachePolicy policy)
     return QNetworkRequest::PreferNetwork;
 }
 
+// Qt reports a whole 4xx or 5xx reply as an error of its own; that reply is still the answer.
+bool isStatusOnly(QNetworkReply::NetworkError error, int status)
+{
+    if (status < 400)
+        return false;
+    switch (error) {
+    case QNetworkReply::ProtocolInvalidOperationError: // 400 and 418
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::ProxyAuthenticationRequiredError: // 407
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::UnknownContentError:
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::OperationNotImplementedError:
+    case QNetworkReply::ServiceUnavailableError:
+    case QNetworkReply::UnknownServerError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString transportError(const QNetworkReply &reply)
 {
-    // The transfer time-out surfaces as a cancel: nothing else here cancels a request.
+    // Past a stop request, a cancel is the transfer time-out: nothing else cancels a request.
     if (reply.error() == QNetworkReply::OperationCanceledError ||
         reply.error() == QNetworkReply::TimeoutError)
         return u"The request timed out."_s;
     return reply.errorString();
 }
 
-} // namespace
-
-QCoro::Task<Result<HttpReply>> Http::send(HttpRequest request)
+// Sends one hop. Redirects are left to send(); a local file answers Qt's own GET, not a custom verb.
+QNetworkReply *start(QNetworkAccessManager &network, const HttpRequest &request)
 {
     QNetworkRequest networkRequest(request.url);
     for (const auto &[name, value] : std::as_const(request.headers))
         networkRequest.setRawHeader(name, value);
+    if (!request.userAgent.isEmpty())
+        networkRequest.setHeader(QNetworkRequest::UserAgentHeader, request.userAgent);
     networkRequest.setTransferTimeout(int(request.timeout.count()));
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                                 cacheControl(request.cachePolicy));
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                QNetworkRequest::NoLessSafeRedirectPolicy);
+                                QNetworkRequest::ManualRedirectPolicy);
+    if (request.method == "GET" && request.body.isEmpty())
+        return network.get(networkRequest);
+    return network.sendCustomRequest(networkRequest, request.method, request.body);
+}
 
-    std::unique_ptr<QNetworkReply, decltype([](QNetworkReply *reply) { reply->deleteLater(); })> reply(
-        m_network.sendCustomRequest(networkRequest, request.method, request.body));
-    co_await reply.get();
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        co_return Error(transportError(*reply));
-    co_return HttpReply{status.toInt(), reply->readAll()};
+bool isSameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto port = [](const QUrl &url) { return url.port(url.scheme() == u"https" ? 443 : 80); };
+    return a.scheme() == b.scheme() && a.host() == b.host() && port(a) == port(b);
+}
+
+// The request that follows a redirect to `target`, or why it is not followed.
+Result<HttpRequest> redirected(HttpRequest request, int status, const QUrl &target)
+{
+    if (target.scheme() != u"http" && target.scheme() != u"https")
+        return Error(u"The server redirected the request to an address that is not on the web."_s);
+    if (request.url.scheme() == u"https" && target.scheme() == u"http")
+        return Error(u"The server redirected a secure request to an address that is not secure."_s);
+    if (!isSameOrigin(request.url, target))
+        request.headers.clear();
+    // As browsers do: 301, 302 and 303 turn any other method into a GET; 307 and 308 keep it.
+    if (status != 307 && status != 308 && request.method != "GET" && request.method != "HEAD") {
+        request.method = "GET";
+        request.body.clear();
+    }
+    request.url = target;
+    return request;
+}
+
+const QString cancelled = u"The request was cancelled."_s;
+
+} // namespace
+
+QCoro::Task<Result<HttpReply>> Http::send(HttpRequest request, std::stop_token stop)
+{
+    for (int redirects = 0;; ++redirects) {
+        if (stop.stop_requested())
+            co_return Error(cancelled);
+        std::unique_ptr<QNetworkReply, decltype([](QNetworkReply *reply) { reply->deleteLater(); })> reply(
+            start(m_network, request));
+        // Aborted from the event loop, so the awaiting run never resumes inside the caller's stop.
+        const std::stop_callback cancel(stop, [target = reply.get()] {
+            QMetaObject::invokeMethod(target, &QNetworkReply::abort, Qt::QueuedConnection);
+        });
+        co_await reply.get();
+        if (stop.stop_requested())
+            co_return Error(cancelled);
+
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); // 0: not HTTP
+        if (reply->error() != QNetworkReply::NoError && !isStatusOnly(reply->error(), status))
+            co_return Error(transportError(*reply));
+        // Qt gives the Location header as it was sent, perhaps relative.
+        const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (!isRedirect(status) || !location.isValid())
+            co_return HttpReply{status,
+                                reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
+                                reply->readAll()};
+        if (redirects == maximumRedirects)
+            co_return Error(u"The server redirected the request too many times."_s);
+        const QUrl target = request.url.resolved(location);
+        Result<HttpRequest> next = redirected(std::move(request), status, target);
+        if (!next)
+            co_return next.error();
+        request = std::move(next).value();
+    }
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QUrl>
 #include <chrono>
+#include <stop_token>
 #include <utility>
 
 class QNetworkAccessManager;
@@ -22,7 +23,9 @@ struct HttpRequest
 {
     QByteArray method = "GET";
     QUrl url;
+    // Sent to the first address and to redirects within its origin only: they may hold credentials.
     QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray userAgent; // sent to every address; empty: Qt's own
     QByteArray body;
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
     CachePolicy cachePolicy = CachePolicy::Default;
@@ -30,18 +33,24 @@ struct HttpRequest
 
 struct HttpReply
 {
-    int status = 0; // 0 for a reply that is not HTTP
+    int status = 0;       // 0 for a reply that is not HTTP
+    QString reasonPhrase; // as the server sent it after the status; may be empty
     QByteArray body;
 };
 
-// One request, awaited without blocking the UI thread. A transport failure is an Error with
-// the description the screens show; any HTTP reply, whatever its status, is a reply.
+// One request, awaited without blocking the UI thread. A whole HTTP reply is a reply, whatever its
+// status; anything that ends a transfer before its reply is complete, even after the status arrived,
+// is an Error with the description the screens show. Redirects are followed here rather than by Qt,
+// which would send the caller's headers to any origin.
 class Http
 {
 public:
+    static constexpr int maximumRedirects = 10; // one more is an Error
+
     explicit Http(QNetworkAccessManager &network) : m_network(network) {}
 
-    QCoro::Task<Result<HttpReply>> send(HttpRequest request);
+    // A stop request aborts the transfer and ends the request with an Error.
+    QCoro::Task<Result<HttpReply>> send(HttpRequest request, std::stop_token stop = {});
 
 private:
     QNetworkAccessManager &m_network;

@@ -28,6 +28,8 @@ struct Reply
     QByteArray contentType;
     QList<QByteArray> headerNames;
     QByteArray cacheControl;
+    QByteArray contentLength;
+    QByteArray location;
 };
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -50,13 +52,16 @@ private Q_SLOTS:
     void unknownPathsAndMissingFileAreNotFound();
     void failures_data();
     void failures();
+    void cutShortRepliesPromiseTheWholeBody_data();
+    void cutShortRepliesPromiseTheWholeBody();
     void media_data();
     void media();
+    void redirectsKeepThePathAndQuery();
     void sampleReadsAndItsPicturesAreServed();
     void executablePrintsItsAddressAndEndsOnSigterm();
 
 private:
-    Reply get(const QUrl &url);
+    Reply get(const QUrl &url, std::chrono::milliseconds transferTimeout = std::chrono::seconds(10));
     QUrl at(const QString &pathAndQuery) const;
 
     QNetworkAccessManager m_network;
@@ -83,19 +88,25 @@ void RepositoryServerTest::cleanup()
     m_dir.reset();
 }
 
-Reply RepositoryServerTest::get(const QUrl &url)
+Reply RepositoryServerTest::get(const QUrl &url, std::chrono::milliseconds transferTimeout)
 {
-    std::unique_ptr<QNetworkReply> reply(m_network.get(QNetworkRequest(url)));
+    QNetworkRequest request(url);
+    request.setTransferTimeout(int(transferTimeout.count()));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    std::unique_ptr<QNetworkReply> reply(m_network.get(request));
+    // Read as it arrives: an aborted reply can no longer be read.
+    Reply result;
+    connect(reply.get(), &QNetworkReply::readyRead, this, [&] { result.body += reply->readAll(); });
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
     if (!reply->isFinished() && !finished.wait(10'000))
         return {};
-    Reply result;
     result.error = reply->error();
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    result.body = reply->readAll();
     result.contentType = reply->rawHeader("Content-Type");
     result.headerNames = reply->rawHeaderList();
     result.cacheControl = reply->rawHeader("Cache-Control");
+    result.contentLength = reply->rawHeader("Content-Length");
+    result.location = reply->rawHeader("Location");
     return result;
 }
 
@@ -177,6 +188,40 @@ void RepositoryServerTest::failures()
     QCOMPARE(get(m_server->decksUrl()).body, document);
 }
 
+void RepositoryServerTest::cutShortRepliesPromiseTheWholeBody_data()
+{
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QNetworkReply::NetworkError>("error");
+
+    const QString decks = u"/someone/quillet/main/decks.json"_s;
+    const QString media = u"/media/dot.svg"_s;
+    QTest::newRow("truncated deck file")
+        << Failure::Truncated << decks << QNetworkReply::RemoteHostClosedError;
+    QTest::newRow("truncated media") << Failure::Truncated << media << QNetworkReply::RemoteHostClosedError;
+    // The client's transfer time-out ends a stalled reply.
+    QTest::newRow("stalled deck file") << Failure::Stalled << decks << QNetworkReply::OperationCanceledError;
+    QTest::newRow("stalled media") << Failure::Stalled << media << QNetworkReply::OperationCanceledError;
+}
+
+void RepositoryServerTest::cutShortRepliesPromiseTheWholeBody()
+{
+    QFETCH(Failure, failure);
+    QFETCH(QString, path);
+    QFETCH(QNetworkReply::NetworkError, error);
+
+    const QByteArray whole = "{\"decks\":[{\"id\":\"a\",\"name\":\"A deck of some length\",\"cards\":[]}]}";
+    QVERIFY(writeFile(m_dir->filePath(u"decks.json"_s), whole));
+    QVERIFY(writeFile(m_dir->filePath(u"media/dot.svg"_s), whole));
+    m_server->setFailure(failure);
+
+    const Reply reply = get(at(path), std::chrono::milliseconds(300));
+    QCOMPARE(reply.error, error);
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.contentLength, QByteArray::number(whole.size()));
+    QCOMPARE(reply.body, whole.left(whole.size() / 2));
+}
+
 void RepositoryServerTest::media_data()
 {
     QTest::addColumn<QString>("pathAndQuery");
@@ -229,6 +274,23 @@ void RepositoryServerTest::media()
         for (const char *name : {"Expires", "ETag", "Last-Modified", "Age"})
             QVERIFY2(!reply.headerNames.contains(name), name);
     }
+}
+
+void RepositoryServerTest::redirectsKeepThePathAndQuery()
+{
+    const QString pathAndQuery = u"/media/dot.svg?cache=no-store"_s;
+    const Reply moved = get(at(u"/moved"_s + pathAndQuery));
+    QCOMPARE(moved.status, 302);
+    QCOMPARE(moved.location, pathAndQuery.toUtf8());
+
+    m_server->setRedirect(QUrl(u"http://localhost:8"_s));
+    const Reply elsewhere = get(at(pathAndQuery));
+    QCOMPARE(elsewhere.status, 302);
+    QCOMPARE(elsewhere.location, "http://localhost:8" + pathAndQuery.toUtf8());
+    // The headers of the last request to each path are kept; names match in any case.
+    QCOMPARE(m_server->lastRequestHeader(u"/media/dot.svg"_s, "host"),
+             m_server->baseUrl().authority().toUtf8());
+    QCOMPARE(m_server->lastRequestHeader(u"/media/other.svg"_s, "Host"), QByteArray());
 }
 
 void RepositoryServerTest::sampleReadsAndItsPicturesAreServed()

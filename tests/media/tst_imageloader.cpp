@@ -38,9 +38,11 @@ private Q_SLOTS:
     void init();
     void answersFromItsCacheWhateverTheHeaders_data();
     void answersFromItsCacheWhateverTheHeaders();
+    void sendsItsUserAgent_data();
     void sendsItsUserAgent();
     void failures_data();
     void failures();
+    void aFailureIsNotCached_data();
     void aFailureIsNotCached();
     void localFileNeedsNoStatus();
     void stopCancelsTheRequest();
@@ -96,8 +98,17 @@ void TestImageLoader::answersFromItsCacheWhateverTheHeaders()
     QCOMPARE(m_server->requestCount(u"/media/photo.jpg"_s), 1);
 }
 
+void TestImageLoader::sendsItsUserAgent_data()
+{
+    QTest::addColumn<bool>("redirected");
+    QTest::newRow("direct") << false;
+    // Unlike a caller's headers, the agent goes along to another origin.
+    QTest::newRow("redirected to another origin") << true;
+}
+
 void TestImageLoader::sendsItsUserAgent()
 {
+    QFETCH(bool, redirected);
     QHttpServer server;
     QByteArray userAgent;
     server.route(u"/picture.png"_s, [&userAgent](const QHttpServerRequest &request) {
@@ -107,8 +118,12 @@ void TestImageLoader::sendsItsUserAgent()
     const quint16 port = server.listen(QHostAddress::LocalHost);
     QVERIFY(port != 0);
 
+    const QUrl origin(u"http://127.0.0.1:%1"_s.arg(port));
+    m_server->setRedirect(origin);
+
     ImageLoader loader(m_cache->filePath(u"images"_s));
-    QVERIFY(fetch(loader, QUrl(u"http://127.0.0.1:%1/picture.png"_s.arg(port))).ok());
+    QVERIFY(
+        fetch(loader, (redirected ? m_server->baseUrl() : origin).resolved(QUrl(u"/picture.png"_s))).ok());
     QCOMPARE(userAgent, "Quillet/1.3 (iOS; https://github.com/vantrel/quillet)");
 }
 
@@ -139,11 +154,19 @@ void TestImageLoader::failures()
     QVERIFY(!result.error().description().isEmpty());
 }
 
-// A refusal is not a response worth keeping: once the picture is there, it loads.
+void TestImageLoader::aFailureIsNotCached_data()
+{
+    QTest::addColumn<RepositoryServer::Failure>("failure");
+    QTest::newRow("404 with an HTML page") << RepositoryServer::Failure::NotFound;
+    QTest::newRow("cut off mid-body") << RepositoryServer::Failure::Truncated;
+}
+
+// Neither a refusal nor half a picture is worth keeping: once the picture is there, it loads.
 void TestImageLoader::aFailureIsNotCached()
 {
+    QFETCH(RepositoryServer::Failure, failure);
     ImageLoader loader(m_cache->filePath(u"images"_s));
-    m_server->setFailure(RepositoryServer::Failure::NotFound);
+    m_server->setFailure(failure);
     QVERIFY(!fetch(loader, media(u"picture.png"_s)).ok());
     m_server->setFailure(RepositoryServer::Failure::None);
     const Result<QByteArray> result = fetch(loader, media(u"picture.png"_s));

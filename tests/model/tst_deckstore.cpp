@@ -122,6 +122,7 @@ void DeckStoreLoadTest::failureFallsBackToTheCache_data()
     QTest::addColumn<bool>("serverDown");
     QTest::addColumn<QByteArray>("cache"); // empty: no cache
     QTest::addColumn<QStringList>("expectedIds");
+    QTest::addColumn<QString>("description"); // after the prefix; empty: any
 
     const QStringList none;
     const QStringList cached{u"cached"_s};
@@ -132,21 +133,26 @@ void DeckStoreLoadTest::failureFallsBackToTheCache_data()
         Failure failure;
         QByteArray served;
         bool serverDown;
+        QString description;
     } failures[] = {
-        {"no network", Failure::None, otherDocument, true},
-        {"closed connection", Failure::CloseConnection, otherDocument, false},
-        {"not found page", Failure::NotFound, otherDocument, false},
-        {"not JSON", Failure::NotJson, otherDocument, false},
-        {"missing member", Failure::None, missingName, false},
+        {"no network", Failure::None, otherDocument, true, u"Connection refused"_s},
+        {"closed connection", Failure::CloseConnection, otherDocument, false, u"Connection closed"_s},
+        // The half that arrived is not read as a document.
+        {"cut off mid-body", Failure::Truncated, otherDocument, false, u"Connection closed"_s},
+        // A wrong owner or repository must not look like a broken file.
+        {"not found page", Failure::NotFound, otherDocument, false, u"the server answered 404 Not Found"_s},
+        {"not JSON", Failure::NotJson, otherDocument, false, QString()},
+        {"missing member", Failure::None, missingName, false,
+         DeckDocument::read(missingName).error().description()},
     };
     for (const auto &row : failures) {
         QTest::addRow("%s, good cache", row.name)
-            << row.failure << row.served << row.serverDown << cachedDocument << cached;
+            << row.failure << row.served << row.serverDown << cachedDocument << cached << row.description;
         QTest::addRow("%s, no cache", row.name)
-            << row.failure << row.served << row.serverDown << QByteArray() << none;
+            << row.failure << row.served << row.serverDown << QByteArray() << none << row.description;
     }
     QTest::addRow("not JSON, unreadable cache")
-        << Failure::NotJson << otherDocument << false << QByteArray("<html>") << none;
+        << Failure::NotJson << otherDocument << false << QByteArray("<html>") << none << QString();
 }
 
 void DeckStoreLoadTest::failureFallsBackToTheCache()
@@ -156,6 +162,7 @@ void DeckStoreLoadTest::failureFallsBackToTheCache()
     QFETCH(bool, serverDown);
     QFETCH(QByteArray, cache);
     QFETCH(QStringList, expectedIds);
+    QFETCH(QString, description);
 
     serve(served);
     m_server->setFailure(failure);
@@ -172,9 +179,8 @@ void DeckStoreLoadTest::failureFallsBackToTheCache()
     QVERIFY(store->errorMessage());
     QVERIFY2(store->errorMessage()->startsWith(refreshPrefix), qPrintable(*store->errorMessage()));
     QVERIFY(store->errorMessage()->size() > refreshPrefix.size());
-    if (served == missingName)
-        QCOMPARE(*store->errorMessage(),
-                 refreshPrefix + DeckDocument::read(missingName).error().description());
+    if (!description.isEmpty())
+        QCOMPARE(*store->errorMessage(), refreshPrefix + description);
     // A bad download never replaces the cache.
     if (cache.isEmpty())
         QCOMPARE(m_preferences->data(DeckStore::cacheKey), std::nullopt);
