@@ -2,10 +2,8 @@
 
 #include "AppConfig.h"
 
-#include <QCoreApplication>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QStandardPaths>
 #include <memory>
 
 using namespace Qt::StringLiterals;
