@@ -4,15 +4,19 @@ import QtQuick.Layouts
 import Quillet.Ui
 
 // One deck on the home grid: its icon, name and card and mastered counts.
-Control {
+AbstractButton {
     id: tile
 
     required property string deckId
     required property string name
     required property string caption
+    // The grid's current tile while the grid has the keyboard focus.
+    property bool keyboardCurrent: false
 
     objectName: "deckTile_" + deckId
     padding: Theme.padding
+    hoverEnabled: true
+    focusPolicy: Qt.NoFocus
 
     contentItem: ColumnLayout {
         spacing: 8
@@ -24,6 +28,8 @@ Control {
             color: Theme.accent
         }
         Label {
+            id: nameLabel
+
             objectName: "deckName"
             Layout.preferredHeight: Math.ceil(nameMetrics.lineSpacing * 2)
             verticalAlignment: Text.AlignTop
@@ -54,10 +60,15 @@ Control {
 
     background: Rectangle {
         radius: 20
-        color: Theme.tileBackground
-        border.color: Theme.tileBorder
-        border.width: 1
+        color: tile.pressed ? Theme.tilePressedBackground
+                            : tile.hovered ? Theme.tileHoverBackground : Theme.tileBackground
+        border.color: tile.keyboardCurrent ? Theme.accent : Theme.tileBorder
+        border.width: tile.keyboardCurrent ? 2 : 1
     }
+
+    ToolTip.visible: hovered && nameLabel.truncated
+    ToolTip.delay: 600
+    ToolTip.text: name
 
     Accessible.role: Accessible.Button
     Accessible.name: tile.name + ", " + tile.caption

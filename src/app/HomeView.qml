@@ -13,31 +13,101 @@ Page {
     title: qsTr("Quillet")
     background: null
 
-    header: ToolBar {
-        objectName: "homeToolBar"
+    header: ColumnLayout {
+        spacing: 0
 
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: Theme.padding
-            anchors.rightMargin: 4
+        ToolBar {
+            objectName: "homeToolBar"
+            Layout.fillWidth: true
 
-            Label {
-                text: home.title
-                font.pixelSize: Theme.headlineSize + 2
-                font.weight: Font.DemiBold
-                Layout.fillWidth: true
+            // Flat, with a hairline under it: the style's own bar draws a bright edge on dark.
+            background: Rectangle {
+                implicitHeight: 44
+                color: Theme.barBackground
+
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 1
+                    color: Theme.tileBorder
+                }
             }
-            ToolButton {
-                objectName: "refreshButton"
-                action: refreshAction
-                display: AbstractButton.TextOnly
-                font.family: Icons.fontFamily
-                font.pixelSize: 22
-                text: Icons.glyph("arrow.clockwise")
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: qsTr("Refresh decks (F5)")
-                Accessible.name: qsTr("Refresh decks")
+
+            RowLayout {
+                anchors.fill: parent
+                // In line with the text inside the tiles.
+                anchors.leftMargin: 2 * Theme.padding
+                anchors.rightMargin: 4
+
+                Label {
+                    text: home.title
+                    font.pixelSize: Theme.headlineSize + 2
+                    font.weight: Font.DemiBold
+                    Layout.fillWidth: true
+                }
+                // A refresh over shown decks changes nothing on screen until it ends, so the
+                // button says that it runs.
+                Item {
+                    implicitWidth: refreshButton.implicitWidth
+                    implicitHeight: refreshButton.implicitHeight
+
+                    ToolButton {
+                        id: refreshButton
+
+                        objectName: "refreshButton"
+                        anchors.fill: parent
+                        action: refreshAction
+                        display: AbstractButton.TextOnly
+                        font.family: Icons.fontFamily
+                        font.pixelSize: 22
+                        text: Icons.glyph("arrow.clockwise")
+                        opacity: DeckStore.loading ? 0 : 1
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: qsTr("Refresh decks (F5)")
+                        Accessible.name: qsTr("Refresh decks")
+                    }
+                    BusyIndicator {
+                        objectName: "refreshBusy"
+                        anchors.centerIn: parent
+                        width: 22
+                        height: 22
+                        running: DeckStore.loading
+                        visible: running
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "offlineNotice"
+            visible: DeckStore.offlineNotice !== "" && DeckStore.deckCount > 0
+            Layout.fillWidth: true
+            implicitHeight: noticeRow.implicitHeight + 12
+            color: Theme.noticeBackground
+
+            RowLayout {
+                id: noticeRow
+
+                anchors.fill: parent
+                anchors.leftMargin: 2 * Theme.padding
+                anchors.rightMargin: 2 * Theme.padding
+                spacing: 8
+
+                Label {
+                    text: Icons.glyph("wifi.slash")
+                    font.family: Icons.fontFamily
+                    font.pixelSize: Theme.footnoteSize + 3
+                }
+                Label {
+                    objectName: "offlineNoticeText"
+                    text: DeckStore.offlineNotice
+                    font.pixelSize: Theme.footnoteSize
+                    elide: Text.ElideRight
+                    maximumLineCount: 2
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
             }
         }
     }
@@ -46,10 +116,12 @@ Page {
         id: refreshAction
 
         shortcut: "F5"
+        enabled: !DeckStore.loading
         onTriggered: DeckStore.refresh()
     }
     Shortcut {
         sequence: "Ctrl+R"
+        enabled: !DeckStore.loading
         onActivated: DeckStore.refresh()
     }
 
@@ -72,6 +144,19 @@ Page {
         anchors.fill: parent
         clip: true
         model: deckList
+        focus: true
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        currentIndex: 0
+        Keys.onPressed: event => {
+            const target = GridKeys.target(event.key, currentIndex, count, columns,
+                                           Math.floor(height / cellHeight));
+            if (target < 0)
+                return;
+            currentIndex = target;
+            positionViewAtIndex(target, GridView.Contain);
+            event.accepted = true;
+        }
         // Each cell carries half the gap on every side, so tiles sit 12 apart and the padding
         // from the edges.
         leftMargin: Theme.padding - gap
@@ -84,6 +169,9 @@ Page {
         ScrollBar.vertical: ScrollBar {}
 
         delegate: Item {
+            id: cell
+
+            required property int index
             required property string deckId
             required property string name
             required property string caption
@@ -94,9 +182,11 @@ Page {
             DeckTile {
                 anchors.fill: parent
                 anchors.margins: Theme.gridSpacing / 2
-                deckId: parent.deckId
-                name: parent.name
-                caption: parent.caption
+                deckId: cell.deckId
+                name: cell.name
+                caption: cell.caption
+                keyboardCurrent: cell.GridView.isCurrentItem && grid.activeFocus
+                onClicked: grid.currentIndex = cell.index
             }
         }
 

@@ -3,15 +3,13 @@
 #include "AppConfig.h"
 #include "DeckDocument.h"
 #include "Http.h"
+#include "OffThread.h"
 #include "Preferences.h"
 #include "StudyProgress.h"
 
-#include <QCoro/QCoroFuture>
 #include <QPointer>
-#include <QPromise>
-#include <QThreadPool>
 #include <chrono>
-#include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +47,34 @@ double DeckStore::systemClock()
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
+namespace {
+
+// Off the UI thread: a document of 100,000 cards takes longer than several frames to decode.
+QCoro::Task<Result<DeckFile>> readOffThread(QByteArray bytes)
+{
+    return offThread([bytes = std::move(bytes)] {
+        Result<DeckFile> document = DeckDocument::read(bytes);
+        // The next read on this worker is a whole load away.
+        DeckDocument::releaseBuffers();
+        return document;
+    });
+}
+
+// The last good download, if it reads; read with a store of the worker's own.
+QCoro::Task<std::optional<DeckFile>> readCacheOffThread(QString directory)
+{
+    return offThread([directory = std::move(directory)]() -> std::optional<DeckFile> {
+        const std::optional<QByteArray> cached = Preferences(directory).data(DeckStore::cacheKey);
+        if (!cached)
+            return std::nullopt;
+        Result<DeckFile> document = DeckDocument::read(*cached);
+        DeckDocument::releaseBuffers();
+        return document ? std::optional(std::move(document).value()) : std::nullopt;
+    });
+}
+
+} // namespace
+
 QCoro::Task<> DeckStore::load()
 {
     setLoading(true);
@@ -59,16 +85,35 @@ QCoro::Task<> DeckStore::load()
     request.timeout = std::chrono::seconds(60);
     request.cachePolicy = CachePolicy::ReloadIgnoringCache;
     QPointer<DeckStore> self(this);
-    const Result<HttpReply> reply = co_await m_http.send(std::move(request));
+    // Under way while the cache is read.
+    QCoro::Task<Result<HttpReply>> sending = m_http.send(std::move(request));
+
+    // On the first load the last good copy shows at once; the download replaces it when it arrives.
+    bool cacheShown = false;
+    if (!std::exchange(m_started, true)) {
+        std::optional<DeckFile> cached = co_await readCacheOffThread(m_preferences.directory());
+        if (!self)
+            co_return;
+        if (cached && !m_downloaded) {
+            setDecks(std::move(cached->decks));
+            cacheShown = true;
+        }
+    }
+
+    const Result<HttpReply> reply = co_await std::move(sending);
     if (!self)
         co_return;
 
     // The status only names a failure: a document is taken whatever the status.
     std::optional<Error> failure;
     if (reply) {
-        Result<DeckFile> document = DeckDocument::read(reply->body);
+        Result<DeckFile> document = co_await readOffThread(reply->body);
+        if (!self)
+            co_return;
         if (document) {
+            m_downloaded = true;
             setDecks(std::move(document).value().decks);
+            setOfflineNotice(QString());
             co_await writeCache(reply->body);
             if (!self)
                 co_return;
@@ -86,29 +131,26 @@ QCoro::Task<> DeckStore::load()
     }
 
     if (failure) {
-        if (const auto cached = m_preferences.data(cacheKey)) {
-            if (Result<DeckFile> document = DeckDocument::read(*cached))
-                setDecks(std::move(document).value().decks);
+        if (!cacheShown) {
+            std::optional<DeckFile> cached = co_await readCacheOffThread(m_preferences.directory());
+            if (!self)
+                co_return;
+            if (cached)
+                setDecks(std::move(cached->decks));
         }
-        setErrorMessage(u"Couldn't refresh decks: "_s + failure->description());
+        const QString message = u"Couldn't refresh decks: "_s + failure->description();
+        setErrorMessage(message);
+        setOfflineNotice(message);
     }
-    // The next read is a whole load away.
-    DeckDocument::releaseBuffers();
     setLoading(false);
 }
 
-// Writing the cache of a large document takes longer than a frame: it runs on a worker thread,
-// so the decks just published are drawn meanwhile, and the load ends once it is written.
+// Writing the cache of a large document takes longer than a frame, so the decks just published
+// are drawn meanwhile; the load ends once it is written.
 QCoro::Task<> DeckStore::writeCache(const QByteArray &bytes)
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> written = promise->future();
-    QThreadPool::globalInstance()->start([directory = m_preferences.directory(), bytes, promise] {
-        promise->start();
-        Preferences(directory).setData(cacheKey, bytes);
-        promise->finish();
-    });
-    co_await written;
+    return offThread(
+        [directory = m_preferences.directory(), bytes] { Preferences(directory).setData(cacheKey, bytes); });
 }
 
 void DeckStore::refresh()
@@ -128,6 +170,14 @@ void DeckStore::setLoading(bool loading)
         return;
     m_loading = loading;
     Q_EMIT loadingChanged();
+}
+
+void DeckStore::setOfflineNotice(const QString &notice)
+{
+    if (m_offlineNotice == notice)
+        return;
+    m_offlineNotice = notice;
+    Q_EMIT offlineNoticeChanged();
 }
 
 void DeckStore::setErrorMessage(std::optional<QString> message)

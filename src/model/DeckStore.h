@@ -23,6 +23,7 @@ class DeckStore : public QObject
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
     Q_PROPERTY(int deckCount READ deckCount NOTIFY decksChanged)
+    Q_PROPERTY(QString offlineNotice READ offlineNotice NOTIFY offlineNoticeChanged)
 
 public:
     using Clock = std::function<double()>; // seconds since 1970, with fractions
@@ -42,8 +43,12 @@ public:
     bool loading() const { return m_loading; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
+    // The last refresh failure's message for as long as the decks shown did not come from a
+    // download that read (so it stays while a new refresh runs); empty otherwise.
+    const QString &offlineNotice() const { return m_offlineNotice; }
 
-    // Never fails outward: a failure falls back to the cache and ends in errorMessage.
+    // Never fails outward: a failure falls back to the cache and ends in errorMessage. The first
+    // load publishes the cached decks at once, before the download replaces them.
     QCoro::Task<> load();
     // Starts a load without waiting for it (the refresh action).
     Q_INVOKABLE void refresh();
@@ -62,6 +67,7 @@ Q_SIGNALS:
     void decksChanged();
     void loadingChanged();
     void errorMessageChanged();
+    void offlineNoticeChanged();
     // Boxes or learned times changed: anything showing them should redraw.
     void progressChanged();
 
@@ -70,6 +76,7 @@ private:
     void setDecks(QList<Deck> decks);
     void setLoading(bool loading);
     void setErrorMessage(std::optional<QString> message);
+    void setOfflineNotice(const QString &notice);
     void applyGrade(const QString &key, qint64 box, std::optional<double> learnedAt);
     struct BoxIndex
     {
@@ -89,6 +96,9 @@ private:
     QList<Deck> m_decks;
     bool m_loading = false;
     std::optional<QString> m_errorMessage;
+    QString m_offlineNotice;
+    bool m_started = false;    // a load has begun
+    bool m_downloaded = false; // a download has read, so the cache no longer shows first
 
     // The decoded box map, kept while the stored value is unchanged so a grid of tiles reads it once.
     mutable std::optional<BoxIndex> m_boxIndex;

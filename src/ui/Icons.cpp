@@ -33,6 +33,7 @@ const QHash<QString, char16_t> &table()
         {u"xmark.circle"_s, 0xe888},                      // highlight_off
         {u"xmark.octagon.fill"_s, 0xe160},                // report
         {u"exclamationmark.triangle"_s, 0xe002},          // warning
+        {u"wifi.slash"_s, 0xe648},                        // wifi_off
         {u"photo.badge.exclamationmark"_s, 0xe3ad},       // broken_image
         {u"arrow.right"_s, 0xe5c8},                       // arrow_forward
         {u"arrow.uturn.backward"_s, 0xe166},              // undo

@@ -112,6 +112,26 @@ QColor Theme::tileBorder() const
     return dark() ? QColor(0xff, 0xff, 0xff, 0x14) : QColor(0x00, 0x00, 0x00, 0x12);
 }
 
+QColor Theme::tileHoverBackground() const
+{
+    return dark() ? QColor(0x3a, 0x3a, 0x3c) : QColor(0xfa, 0xfa, 0xfc);
+}
+
+QColor Theme::tilePressedBackground() const
+{
+    return dark() ? QColor(0x48, 0x48, 0x4a) : QColor(0xe5, 0xe5, 0xea);
+}
+
+QColor Theme::noticeBackground() const
+{
+    return dark() ? QColor(0x4a, 0x3b, 0x12) : QColor(0xff, 0xf4, 0xd6);
+}
+
+QColor Theme::barBackground() const
+{
+    return dark() ? QColor(0x24, 0x24, 0x26) : QColor(0xf9, 0xf9, 0xfb);
+}
+
 QColor Theme::windowBackground() const
 {
     return current().color(QPalette::Window);

@@ -17,6 +17,10 @@ class Theme : public QObject
     Q_PROPERTY(QColor secondaryText READ secondaryText NOTIFY changed)
     Q_PROPERTY(QColor tileBackground READ tileBackground NOTIFY changed)
     Q_PROPERTY(QColor tileBorder READ tileBorder NOTIFY changed)
+    Q_PROPERTY(QColor tileHoverBackground READ tileHoverBackground NOTIFY changed)
+    Q_PROPERTY(QColor tilePressedBackground READ tilePressedBackground NOTIFY changed)
+    Q_PROPERTY(QColor noticeBackground READ noticeBackground NOTIFY changed)
+    Q_PROPERTY(QColor barBackground READ barBackground NOTIFY changed)
     Q_PROPERTY(QColor windowBackground READ windowBackground NOTIFY changed)
     // The palette roles, for the window: Qt Quick Controls here take the style's palette, not
     // the application's, so Main.qml hands these to the window.
@@ -55,6 +59,12 @@ public:
     QColor secondaryText() const;
     QColor tileBackground() const;
     QColor tileBorder() const;
+    QColor tileHoverBackground() const;
+    QColor tilePressedBackground() const;
+    // Behind a notice at the top of a screen (the offline copy).
+    QColor noticeBackground() const;
+    // Tool bars: flat, with a hairline of tileBorder under them.
+    QColor barBackground() const;
     QColor windowBackground() const;
     QColor windowColor() const { return role(QPalette::Window); }
     QColor windowTextColor() const { return role(QPalette::WindowText); }

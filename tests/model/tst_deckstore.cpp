@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -55,6 +56,8 @@ private Q_SLOTS:
     void failureFallsBackToTheCache();
     void nextLoadClearsTheMessageAsItStarts();
     void overlappingLoadsLastToFinishDecides();
+    void firstLoadShowsTheCacheUntilTheDownloadArrives();
+    void offlineNoticeStaysUntilADownloadReads();
 
 private:
     void serve(const QByteArray &document);
@@ -226,6 +229,49 @@ void DeckStoreLoadTest::overlappingLoadsLastToFinishDecides()
     QVERIFY(!store->loading());
     QCOMPARE(deckIds(store->decks()), QStringList{u"cached"_s});
     QCOMPARE(m_preferences->data(DeckStore::cacheKey), cachedDocument);
+}
+
+void DeckStoreLoadTest::firstLoadShowsTheCacheUntilTheDownloadArrives()
+{
+    QVERIFY(m_preferences->setData(DeckStore::cacheKey, cachedDocument));
+    serve(otherDocument);
+    m_server->setFailure(Failure::Slow, std::chrono::milliseconds(60'000));
+    auto store = makeStore(m_server->decksUrl());
+    QCoro::Task<> first = store->load();
+    QTRY_COMPARE(deckIds(store->decks()), QStringList{u"cached"_s});
+    QVERIFY(store->loading());
+    QCOMPARE(store->offlineNotice(), QString());
+
+    // The held reply is still out when a refresh answers: the download replaces the cache.
+    m_server->setFailure(Failure::None);
+    QCoro::waitFor(store->load());
+    QCOMPARE(deckIds(store->decks()), QStringList{u"other"_s});
+    QCOMPARE(m_preferences->data(DeckStore::cacheKey), otherDocument);
+
+    // Later loads never go back to the cache first.
+    QSignalSpy published(store.get(), &DeckStore::decksChanged);
+    QCoro::waitFor(store->load());
+    QCOMPARE(published.size(), 1);
+    QVERIFY(!first.isReady());
+}
+
+void DeckStoreLoadTest::offlineNoticeStaysUntilADownloadReads()
+{
+    QVERIFY(m_preferences->setData(DeckStore::cacheKey, cachedDocument));
+    serve(otherDocument);
+    m_server->setFailure(Failure::NotJson);
+    auto store = makeStore(m_server->decksUrl());
+    QCoro::waitFor(store->load());
+    QVERIFY(store->offlineNotice().startsWith(refreshPrefix));
+    QCOMPARE(store->offlineNotice(), store->errorMessageText());
+
+    // While the next refresh runs, the message is cleared but the decks are still the offline copy.
+    m_server->setFailure(Failure::None);
+    QCoro::Task<> refresh = store->load();
+    QCOMPARE(store->errorMessage(), std::nullopt);
+    QVERIFY(!store->offlineNotice().isEmpty());
+    QCoro::waitFor(refresh);
+    QCOMPARE(store->offlineNotice(), QString());
 }
 
 QTEST_GUILESS_MAIN(DeckStoreLoadTest)
