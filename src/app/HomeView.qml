@@ -19,6 +19,8 @@ Page {
         ToolBar {
             objectName: "homeToolBar"
             Layout.fillWidth: true
+            leftPadding: 0
+            rightPadding: 0
 
             // Flat, with a hairline under it: the style's own bar draws a bright edge on dark.
             background: Rectangle {
@@ -37,7 +39,7 @@ Page {
                 anchors.fill: parent
                 // In line with the text inside the tiles.
                 anchors.leftMargin: 2 * Theme.padding
-                anchors.rightMargin: 4
+                anchors.rightMargin: 8
 
                 Label {
                     text: home.title

@@ -16,6 +16,7 @@ ThemedWindow {
         id: stack
 
         anchors.fill: parent
+        focus: true
         initialItem: HomeView {}
     }
 }

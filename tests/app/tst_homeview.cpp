@@ -77,8 +77,16 @@ private Q_SLOTS:
     void refreshWhileDecksShownKeepsGridWithoutSpinner();
     void gridColumnsFollowWindowWidth_data();
     void gridColumnsFollowWindowWidth();
+    void cachedDecksShowBeforeTheReply();
+    void refreshFailureIsNoticedAtTheTop();
+    void refreshKeepsTheScrollPosition();
+    void keysMoveBetweenTiles_data();
+    void keysMoveBetweenTiles();
 
 private:
+    void serve(int decks);
+    void seedCache();
+    QQuickItem *grid() const { return item(u"deckGrid"_s); }
     void openHome(const QUrl &source);
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
     bool spinnerShown() const
@@ -118,6 +126,23 @@ void HomeViewTest::cleanup()
     m_server.reset();
     m_folder.reset();
     m_window = nullptr;
+}
+
+void HomeViewTest::serve(int decks)
+{
+    DeckFile document;
+    for (int i = 0; i < decks; ++i)
+        document.decks.append(deckOf(u"deck%1"_s.arg(i), u"Deck %1"_s.arg(i), 3));
+    QFile file(m_folder->filePath(u"repository/decks.json"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(DeckDocument::write(document));
+}
+
+void HomeViewTest::seedCache()
+{
+    QFile file(m_folder->filePath(u"repository/decks.json"_s));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(Preferences(m_folder->filePath(u"preferences"_s)).setData(DeckStore::cacheKey, file.readAll()));
 }
 
 void HomeViewTest::openHome(const QUrl &source)
@@ -251,6 +276,88 @@ void HomeViewTest::gridColumnsFollowWindowWidth()
     QTRY_COMPARE(item(u"deckTile_planets"_s)->width(), cell);
     QCOMPARE(item(u"deckTile_verbs"_s)->width(), cell);
     QVERIFY(cell >= 160);
+}
+
+void HomeViewTest::cachedDecksShowBeforeTheReply()
+{
+    seedCache();
+    m_server->setFailure(RepositoryServer::Failure::Slow, 60s);
+    openHome(m_server->decksUrl());
+    QTRY_COMPARE(countItems(m_window->contentItem(), u"deckTile_"_s), 2);
+    QVERIFY(m_app->store().loading());
+    QVERIFY(!spinnerShown());
+    // The refresh button says that the download still runs.
+    QVERIFY(item(u"refreshBusy"_s)->isVisible());
+    QVERIFY(!item(u"refreshButton"_s)->isEnabled());
+}
+
+void HomeViewTest::refreshFailureIsNoticedAtTheTop()
+{
+    seedCache();
+    m_server->setFailure(RepositoryServer::Failure::NotJson);
+    openHome(m_server->decksUrl());
+    QTRY_VERIFY(item(u"offlineNotice"_s)->isVisible());
+    QVERIFY(text(u"offlineNoticeText"_s).startsWith(u"Couldn't refresh decks: "_s));
+    QCOMPARE(text(u"offlineNoticeText"_s), text(u"refreshMessage"_s));
+    // At the top of the window, above the grid, whatever the grid's length.
+    QVERIFY(item(u"offlineNotice"_s)->mapToScene({0, 0}).y() < grid()->mapToScene({0, 0}).y());
+
+    m_server->setFailure(RepositoryServer::Failure::None);
+    QTest::keyClick(m_window, Qt::Key_F5);
+    QTRY_VERIFY(!m_app->store().loading());
+    QVERIFY(!item(u"offlineNotice"_s)->isVisible());
+    QVERIFY(!item(u"refreshMessage"_s)->isVisible());
+}
+
+void HomeViewTest::refreshKeepsTheScrollPosition()
+{
+    serve(200);
+    openHome(m_server->decksUrl());
+    QTRY_VERIFY(!m_app->store().loading());
+    QQuickItem *view = grid();
+    QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, 120), Q_ARG(int, 1)); // Beginning
+    const qreal scrolled = view->property("contentY").toReal();
+    QVERIFY(scrolled > 1000);
+    QQuickItem *tile = item(u"deckTile_deck120"_s);
+    QVERIFY(tile);
+
+    for (auto failure : {RepositoryServer::Failure::None, RepositoryServer::Failure::NotFound}) {
+        m_server->setFailure(failure);
+        QTest::keyClick(m_window, Qt::Key_F5);
+        QTRY_VERIFY(!m_app->store().loading());
+        QCOMPARE(view->property("contentY").toReal(), scrolled);
+        QCOMPARE(item(u"deckTile_deck120"_s), tile);
+    }
+}
+
+void HomeViewTest::keysMoveBetweenTiles_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("current");
+    // Two columns at the default width.
+    QTest::newRow("right") << QList<int>{Qt::Key_Right} << 1;
+    QTest::newRow("down") << QList<int>{Qt::Key_Down} << 2;
+    QTest::newRow("end") << QList<int>{Qt::Key_End} << 59;
+    QTest::newRow("end then home") << QList<int>{Qt::Key_End, Qt::Key_Home} << 0;
+    QTest::newRow("page down") << QList<int>{Qt::Key_PageDown} << 10;
+    QTest::newRow("page down then up") << QList<int>{Qt::Key_PageDown, Qt::Key_PageUp} << 0;
+}
+
+void HomeViewTest::keysMoveBetweenTiles()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, current);
+    serve(60);
+    openHome(m_server->decksUrl());
+    QTRY_VERIFY(!m_app->store().loading());
+    m_window->resize(520, 860);
+    QTRY_VERIFY(grid()->hasActiveFocus());
+    for (int key : keys)
+        QTest::keyClick(m_window, Qt::Key(key));
+    QCOMPARE(grid()->property("currentIndex").toInt(), current);
+    // The current tile is in view and drawn as the keyboard's.
+    QTRY_VERIFY(item(u"deckTile_deck%1"_s.arg(current)));
+    QVERIFY(item(u"deckTile_deck%1"_s.arg(current))->property("keyboardCurrent").toBool());
 }
 
 QTEST_MAIN(HomeViewTest)
