@@ -12,6 +12,8 @@ AbstractButton {
     required property string caption
     // The grid's current tile while the grid has the keyboard focus.
     property bool keyboardCurrent: false
+    // The name is cut short: the tooltip shows it whole.
+    property bool nameTruncated: false
 
     objectName: "deckTile_" + deckId
     padding: Theme.padding
@@ -28,8 +30,6 @@ AbstractButton {
             color: Theme.accent
         }
         Label {
-            id: nameLabel
-
             objectName: "deckName"
             Layout.preferredHeight: Math.ceil(nameMetrics.lineSpacing * 2)
             verticalAlignment: Text.AlignTop
@@ -40,6 +40,7 @@ AbstractButton {
             maximumLineCount: 2
             elide: Text.ElideRight
             Layout.fillWidth: true
+            onTruncatedChanged: tile.nameTruncated = truncated
         }
         Label {
             objectName: "deckCaption"
@@ -66,7 +67,7 @@ AbstractButton {
         border.width: tile.keyboardCurrent ? 2 : 1
     }
 
-    ToolTip.visible: hovered && nameLabel.truncated
+    ToolTip.visible: hovered && nameTruncated
     ToolTip.delay: 600
     ToolTip.text: name
 

@@ -187,8 +187,8 @@ Page {
                 deckId: cell.deckId
                 name: cell.name
                 caption: cell.caption
-                keyboardCurrent: cell.GridView.isCurrentItem && grid.activeFocus
-                onClicked: grid.currentIndex = cell.index
+                keyboardCurrent: cell.GridView.isCurrentItem && cell.GridView.view.activeFocus
+                onClicked: cell.GridView.view.currentIndex = cell.index
             }
         }
 
