@@ -3,6 +3,8 @@
 #include "DeckStore.h"
 
 #include <QHash>
+#include <QSet>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -59,33 +61,44 @@ void DeckListModel::follow(const QList<Deck> &decks)
         row = first;
     }
 
+    const QSet<RowKey> kept(rows.cbegin(), rows.cend());
     for (qsizetype i = 0; i < wanted.size(); ++i) {
         if (i < rows.size() && rows[i] == wanted[i]) {
-            if (!(m_decks[i] == decks[i])) {
-                m_decks[i] = decks[i];
-                Q_EMIT dataChanged(index(int(i)), index(int(i)));
-            }
+            updateRow(i, decks[i]);
+            continue;
+        }
+        if (!kept.contains(wanted[i])) {
+            // New decks arrive in runs (all of them on the first load): one insertion per run.
+            qsizetype end = i + 1;
+            while (end < wanted.size() && !kept.contains(wanted[end]))
+                ++end;
+            beginInsertRows({}, int(i), int(end - 1));
+            rows.insert(i, end - i, RowKey());
+            for (qsizetype row = i; row < end; ++row)
+                rows[row] = wanted[row];
+            m_decks.insert(i, end - i, Deck());
+            std::copy(decks.cbegin() + i, decks.cbegin() + end, m_decks.begin() + i);
+            endInsertRows();
+            i = end - 1;
             continue;
         }
         const qsizetype from = rows.indexOf(wanted[i], i + 1);
-        if (from < 0) {
-            beginInsertRows({}, int(i), int(i));
-            rows.insert(i, wanted[i]);
-            m_decks.insert(i, decks[i]);
-            endInsertRows();
-            continue;
-        }
         beginMoveRows({}, int(from), int(from), {}, int(i));
         rows.move(from, i);
         m_decks.move(from, i);
         endMoveRows();
-        if (!(m_decks[i] == decks[i])) {
-            m_decks[i] = decks[i];
-            Q_EMIT dataChanged(index(int(i)), index(int(i)));
-        }
+        updateRow(i, decks[i]);
     }
     // The same records as the store's, shared rather than held twice.
     m_decks = decks;
+}
+
+void DeckListModel::updateRow(qsizetype row, const Deck &deck)
+{
+    if (m_decks[row] == deck)
+        return;
+    m_decks[row] = deck;
+    Q_EMIT dataChanged(index(int(row)), index(int(row)));
 }
 
 void DeckListModel::progressChanged()

@@ -44,6 +44,7 @@ Q_SIGNALS:
 
 private:
     void follow(const QList<Deck> &decks);
+    void updateRow(qsizetype row, const Deck &deck);
     void progressChanged();
 
     QPointer<DeckStore> m_store;

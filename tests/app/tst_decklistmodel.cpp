@@ -67,8 +67,10 @@ private Q_SLOTS:
         QTest::newRow("middle deck removed") << u"a b c d"_s << u"a c d"_s << 1 << 0 << 0 << 0;
         QTest::newRow("two runs removed") << u"a b c d e"_s << u"a d"_s << 2 << 0 << 0 << 0;
         QTest::newRow("inserted at front and end") << u"b c"_s << u"a b c d"_s << 0 << 2 << 0 << 0;
+        QTest::newRow("a run inserted at once") << u"a d"_s << u"a b c d e f"_s << 0 << 2 << 0 << 0;
+        QTest::newRow("first decks") << QString() << u"a b c"_s << 0 << 1 << 0 << 0;
         QTest::newRow("last moved to the front") << u"a b c"_s << u"c a b"_s << 0 << 0 << 1 << 0;
-        QTest::newRow("everything replaced") << u"a b"_s << u"x y z"_s << 1 << 3 << 0 << 0;
+        QTest::newRow("everything replaced") << u"a b"_s << u"x y z"_s << 1 << 1 << 0 << 0;
         QTest::newRow("duplicate ids") << u"a a b"_s << u"a b a:3"_s << 0 << 0 << 1 << 1;
         QTest::newRow("emptied") << u"a b"_s << QString() << 1 << 0 << 0 << 0;
     }
