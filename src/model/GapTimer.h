@@ -4,8 +4,9 @@
 #include <chrono>
 #include <functional>
 
-// The pause between two lines of the voice quiz: one pending wait at a time; starting another or
-// cancelling drops the pending one, which then never runs.
+// A pause before a step that may be called off (the voice quiz's gaps between lines, the quiz's
+// move to the next question): one pending wait at a time; starting another or cancelling drops the
+// pending one, which then never runs.
 class GapTimer
 {
 public:
