@@ -365,6 +365,10 @@ namespace DeckDocument {
 
 Result<DeckFile> read(QByteArrayView bytes)
 {
+    // Editors on some systems start the file with a byte-order mark. Neither parser sees it, so
+    // columns on the first line count from the first character an editor shows.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
     element root;
     auto code = parser().parse(bytes.data(), size_t(bytes.size())).get(root);
     if (code == simdjson::NUMBER_ERROR) {

@@ -130,6 +130,8 @@ void TestDeckDocument::readsValidDocuments_data()
 
     QTest::newRow("white space around members")
         << QByteArray("\n  {\n\t\"decks\" : [ ]\r\n}\n  ") << QList<Deck>{};
+    QTest::newRow("byte-order mark at the start")
+        << QByteArray("\xEF\xBB\xBF{\"decks\":[]}") << QList<Deck>{};
 }
 
 void TestDeckDocument::readsValidDocuments()
@@ -229,6 +231,12 @@ void TestDeckDocument::rejectsInvalidDocuments_data()
         u"The deck document is not valid JSON: parse error at line 1, column 14"_s);
     row("number beyond the double range before a fault", "{\"n\":1e400,\n\"decks\":]}",
         u"The deck document is not valid JSON: parse error at line 2, column 9"_s);
+    row("byte-order mark, then a fault", "\xEF\xBB\xBF{'decks':[]}",
+        u"The deck document is not valid JSON: parse error at line 1, column 2"_s);
+    row("byte-order mark after the first brace", "{\xEF\xBB\xBF\"decks\":[]}",
+        u"The deck document is not valid JSON: parse error at line 1, column 2"_s);
+    row("byte-order mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF{\"decks\":[]}",
+        u"The deck document is not valid JSON: "_s);
 }
 
 void TestDeckDocument::rejectsInvalidDocuments()
