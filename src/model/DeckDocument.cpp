@@ -1,5 +1,6 @@
 #include "DeckDocument.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
@@ -12,9 +13,19 @@ namespace {
 using simdjson::dom::element;
 using simdjson::dom::element_type;
 
+// QString::fromUtf8 drops a leading U+FEFF as a byte-order mark; in a text it is a character.
+// Kept out of line so the common path stays as small as a plain fromUtf8 call.
+Q_NEVER_INLINE Q_DECL_COLD_FUNCTION QString fromUtf8KeepingLeadingFeff(QByteArrayView bytes)
+{
+    return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom).decode(bytes);
+}
+
 QString fromUtf8(std::string_view text)
 {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    const QByteArrayView bytes(text.data(), qsizetype(text.size()));
+    if (Q_UNLIKELY(text.starts_with("\xEF\xBB\xBF")))
+        return fromUtf8KeepingLeadingFeff(bytes);
+    return QString::fromUtf8(bytes);
 }
 
 QString kindName(element_type type)

@@ -132,6 +132,9 @@ void TestDeckDocument::readsValidDocuments_data()
         << QByteArray("\n  {\n\t\"decks\" : [ ]\r\n}\n  ") << QList<Deck>{};
     QTest::newRow("byte-order mark at the start")
         << QByteArray("\xEF\xBB\xBF{\"decks\":[]}") << QList<Deck>{};
+    QTest::newRow("U+FEFF in texts kept")
+        << cardsDocument("{\"front\":\"\xEF\xBB\xBFQ\",\"back\":\"A\xEF\xBB\xBF\"}")
+        << QList<Deck>{{u"a"_s, u"A"_s, {plain(u"\uFEFFQ"_s, u"A\uFEFF"_s)}}};
 }
 
 void TestDeckDocument::readsValidDocuments()
