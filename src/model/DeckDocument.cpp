@@ -1,5 +1,7 @@
 #include "DeckDocument.h"
 
+#include <QStringDecoder>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 #include <string_view>
@@ -11,9 +13,19 @@ namespace {
 using simdjson::dom::element;
 using simdjson::dom::element_type;
 
+// QString::fromUtf8 drops a leading U+FEFF as a byte-order mark; in a text it is a character.
+// Kept out of line so the common path stays as small as a plain fromUtf8 call.
+Q_NEVER_INLINE Q_DECL_COLD_FUNCTION QString fromUtf8KeepingLeadingFeff(QByteArrayView bytes)
+{
+    return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom).decode(bytes);
+}
+
 QString fromUtf8(std::string_view text)
 {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    const QByteArrayView bytes(text.data(), qsizetype(text.size()));
+    if (Q_UNLIKELY(text.starts_with("\xEF\xBB\xBF")))
+        return fromUtf8KeepingLeadingFeff(bytes);
+    return QString::fromUtf8(bytes);
 }
 
 QString kindName(element_type type)
@@ -247,8 +259,72 @@ public:
     }
 };
 
-// simdjson says only what kind of fault it met; a second, slower parse finds the line and column.
-Error syntaxError(QByteArrayView bytes, simdjson::error_code code)
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isNumber(std::string_view text)
+{
+    size_t at = 0;
+    const auto skip = [&](std::string_view oneOf) {
+        const bool found = at < text.size() && oneOf.find(text[at]) != std::string_view::npos;
+        at += found ? 1 : 0;
+        return found;
+    };
+    const auto digits = [&] {
+        const size_t start = at;
+        while (at < text.size() && isDigit(text[at]))
+            ++at;
+        return at > start;
+    };
+    skip("-");
+    if (!skip("0") && !digits())
+        return false;
+    if (skip(".") && !digits())
+        return false;
+    if (skip("eE")) {
+        skip("+-");
+        if (!digits())
+            return false;
+    }
+    return at == text.size();
+}
+
+// simdjson rejects numbers beyond 64-bit integers and doubles, which JSON allows. The records hold
+// no numbers, so each can become a 0 padded to its length: offsets stay for the syntax error.
+QByteArray numbersAsZero(QByteArrayView bytes)
+{
+    QByteArray text = bytes.toByteArray();
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const char c = text.at(at);
+        if (c == '"') {
+            for (++at; at < text.size() && text.at(at) != '"'; ++at) {
+                if (text.at(at) == '\\')
+                    ++at;
+            }
+            ++at;
+        } else if (c == '-' || isDigit(c)) {
+            // A run of number characters is one token; only a well-formed one is replaced.
+            const qsizetype start = at;
+            while (at < text.size() &&
+                   std::string_view("0123456789+-.eE").find(text.at(at)) != std::string_view::npos)
+                ++at;
+            if (isNumber(std::string_view(text.constData() + start, size_t(at - start)))) {
+                text[start] = '0';
+                std::fill(text.begin() + start + 1, text.begin() + at, ' ');
+            }
+        } else {
+            ++at;
+        }
+    }
+    return text;
+}
+
+// nlohmann's description of the first fault, naming its line and column; none when it finds none.
+std::optional<QString> locatedFault(QByteArrayView bytes)
 {
     try {
         const auto parsed = nlohmann::json::parse(bytes.begin(), bytes.end());
@@ -257,11 +333,22 @@ Error syntaxError(QByteArrayView bytes, simdjson::error_code code)
         std::string_view what = error.what();
         if (const auto start = what.find("] "); start != std::string_view::npos)
             what.remove_prefix(start + 2);
-        return Error(u"The deck document is not valid JSON: "_s + fromUtf8(what));
+        return fromUtf8(what);
     } catch (const nlohmann::json::exception &) {
     }
+    return std::nullopt;
+}
+
+// simdjson says only what kind of fault it met; a second, slower parse finds the line and column.
+// That parser stops with no position at a number beyond the double range; it then reads the text
+// again with the numbers as 0.
+Error syntaxError(QByteArrayView bytes, simdjson::error_code code)
+{
+    std::optional<QString> fault = locatedFault(bytes);
+    if (!fault)
+        fault = locatedFault(numbersAsZero(bytes));
     return Error(u"The deck document is not valid JSON: "_s +
-                 QString::fromUtf8(simdjson::error_message(code)));
+                 fault.value_or(QString::fromUtf8(simdjson::error_message(code))));
 }
 
 // One parser per thread keeps its buffers from one read to the next; voice actions read off the
@@ -289,8 +376,16 @@ namespace DeckDocument {
 
 Result<DeckFile> read(QByteArrayView bytes)
 {
+    // Editors on some systems start the file with a byte-order mark. Neither parser sees it, so
+    // columns on the first line count from the first character an editor shows.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
     element root;
-    const auto code = parser().parse(bytes.data(), size_t(bytes.size())).get(root);
+    auto code = parser().parse(bytes.data(), size_t(bytes.size())).get(root);
+    if (code == simdjson::NUMBER_ERROR) {
+        const QByteArray zeroed = numbersAsZero(bytes);
+        code = parser().parse(zeroed.data(), size_t(zeroed.size())).get(root);
+    }
     if (code != simdjson::SUCCESS)
         return syntaxError(bytes, code);
     Reader reader;

@@ -103,6 +103,19 @@ void TestDeckDocument::readsValidDocuments_data()
                       R"("cards":[{"front":"Q","tags":["t"],"back":"A","extra":{"image":5}}]}],"more":{}})")
         << QList<Deck>{{u"a"_s, u"A"_s, {plain(u"Q"_s, u"A"_s)}}};
 
+    // JSON sets no limit on numbers; one that fits no 64-bit integer or double is still ignored.
+    QTest::newRow("numbers beyond 64 bits and doubles in unknown members of the document")
+        << QByteArray(R"({"big":123456789012345678901234567890,"decks":[],"huge":1e400,"tiny":-1e400})")
+        << QList<Deck>{};
+    QTest::newRow("numbers beyond 64 bits and doubles in unknown members of a deck")
+        << QByteArray(R"({"decks":[{"id":"a","big":-123456789012345678901234567890,"name":"A",)"
+                      R"("huge":[1E+400,{"x":-1e400}],"cards":[]}]})")
+        << QList<Deck>{{u"a"_s, u"A"_s, {}}};
+    QTest::newRow("numbers beyond 64 bits and doubles in unknown members of a card, texts untouched")
+        << cardsDocument(R"({"front":"1e400 or 01","huge":1e400,"back":"\"-1e400\\",)"
+                         R"("big":18446744073709551616,"tiny":-1e400})")
+        << QList<Deck>{{u"a"_s, u"A"_s, {plain(u"1e400 or 01"_s, u"\"-1e400\\"_s)}}};
+
     QTest::newRow("document order and duplicate ids kept")
         << QByteArray(R"({"decks":[{"id":"x","name":"First","cards":[{"front":"2","back":"b"},)"
                       R"({"front":"1","back":"a"}]},{"id":"x","name":"Second","cards":[]}]})")
@@ -117,6 +130,11 @@ void TestDeckDocument::readsValidDocuments_data()
 
     QTest::newRow("white space around members")
         << QByteArray("\n  {\n\t\"decks\" : [ ]\r\n}\n  ") << QList<Deck>{};
+    QTest::newRow("byte-order mark at the start")
+        << QByteArray("\xEF\xBB\xBF{\"decks\":[]}") << QList<Deck>{};
+    QTest::newRow("U+FEFF in texts kept")
+        << cardsDocument("{\"front\":\"\xEF\xBB\xBFQ\",\"back\":\"A\xEF\xBB\xBF\"}")
+        << QList<Deck>{{u"a"_s, u"A"_s, {plain(u"\uFEFFQ"_s, u"A\uFEFF"_s)}}};
 }
 
 void TestDeckDocument::readsValidDocuments()
@@ -171,6 +189,11 @@ void TestDeckDocument::rejectsInvalidDocuments_data()
         invalid + u"\u201cback\u201d is missing in card 3 of deck 1 (\u201ca\u201d)."_s);
     row("front a number", cardsDocument(R"({"front":1,"back":"A"})"),
         invalid + u"\u201cfront\u201d"_s + card1 + u"a text, not a number."_s);
+    row("front beyond the double range", cardsDocument(R"({"front":1e400,"back":"A"})"),
+        invalid + u"\u201cfront\u201d"_s + card1 + u"a text, not a number."_s);
+    row("deck id beyond 64 bits",
+        R"({"decks":[{"id":-123456789012345678901234567890,"name":"A","cards":[]}]})",
+        invalid + u"\u201cid\u201d in deck 1 must be a text, not a number."_s);
     row("back null", cardsDocument(R"({"front":"Q","back":null})"),
         invalid + u"\u201cback\u201d"_s + card1 + u"a text, not null."_s);
     row("image a number", cardsDocument(R"({"front":"Q","back":"A","image":0})"),
@@ -201,6 +224,22 @@ void TestDeckDocument::rejectsInvalidDocuments_data()
         u"The deck document is not valid JSON: parse error at line 1, column 19"_s);
     row("single quotes", "{'decks':[]}",
         u"The deck document is not valid JSON: parse error at line 1, column 2"_s);
+    row("leading zero", "{\"decks\":[],\n\"n\":01}",
+        u"The deck document is not valid JSON: parse error at line 2, column 6"_s);
+    row("no digit after the point", "{\"decks\":[],\n\"n\":12.}",
+        u"The deck document is not valid JSON: parse error at line 2, column 8"_s);
+    row("minus alone", "{\"decks\":[-]}",
+        u"The deck document is not valid JSON: parse error at line 1, column 12"_s);
+    row("number where a comma belongs", "{\"decks\":[] 12}",
+        u"The deck document is not valid JSON: parse error at line 1, column 14"_s);
+    row("number beyond the double range before a fault", "{\"n\":1e400,\n\"decks\":]}",
+        u"The deck document is not valid JSON: parse error at line 2, column 9"_s);
+    row("byte-order mark, then a fault", "\xEF\xBB\xBF{'decks':[]}",
+        u"The deck document is not valid JSON: parse error at line 1, column 2"_s);
+    row("byte-order mark after the first brace", "{\xEF\xBB\xBF\"decks\":[]}",
+        u"The deck document is not valid JSON: parse error at line 1, column 2"_s);
+    row("byte-order mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF{\"decks\":[]}",
+        u"The deck document is not valid JSON: "_s);
 }
 
 void TestDeckDocument::rejectsInvalidDocuments()
