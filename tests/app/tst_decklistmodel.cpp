@@ -24,8 +24,12 @@ QList<Deck> decksOf(const QString &spec)
     for (const QString &entry : spec.split(u' ', Qt::SkipEmptyParts)) {
         const QStringList parts = entry.split(u':');
         Deck deck{parts[0], parts[0].toUpper(), {}};
-        for (int i = 0; i < parts.value(1, u"1"_s).toInt(); ++i)
-            deck.cards.append(Card{u"Q%1"_s.arg(i), u"A"_s});
+        for (int i = 0; i < parts.value(1, u"1"_s).toInt(); ++i) {
+            Card card;
+            card.front = u"Q%1"_s.arg(i);
+            card.back = u"A"_s;
+            deck.cards.append(card);
+        }
         decks.append(deck);
     }
     return decks;
