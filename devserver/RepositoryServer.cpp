@@ -14,6 +14,9 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +26,7 @@ using Status = QHttpServerResponder::StatusCode;
 
 const QByteArray contentType = "Content-Type";
 const QByteArray htmlType = "text/html; charset=utf-8";
+const QByteArray jsonType = "application/json";
 
 // What the real raw host's error pages and a captive portal look like to a client: HTML, not JSON.
 const QByteArray notFoundPage = "<!DOCTYPE html>\n<html><head><title>404: Not Found</title></head>"
@@ -31,9 +35,14 @@ const QByteArray notJsonPage = "<!DOCTYPE html>\n<html><head><title>Sign in</tit
                                "<body><h1>Sign in to this network to continue</h1></body></html>\n";
 const QByteArray badRequestPage = "<!DOCTYPE html>\n<html><head><title>400: Bad Request</title></head>"
                                   "<body><h1>400: Bad Request</h1></body></html>\n";
+// What a proxy in front of the relay sends when the relay is down.
+const QByteArray badGatewayPage = "<!DOCTYPE html>\n<html><head><title>502: Bad Gateway</title></head>"
+                                  "<body><h1>502: Bad Gateway</h1></body></html>\n";
+const QByteArray badTutorRequest = "{\"error\":\"The request is not a JSON object with a string ask.\"}";
 
 const QString mediaPrefix = u"/media/"_s;
 const QString movedPrefix = u"/moved/"_s;
+const QString explainPath = u"/explain"_s;
 const QByteArray originPlaceholder = "{{origin}}";
 
 QByteArray mediaType(const QString &name)
@@ -69,6 +78,20 @@ bool isPlainName(const QString &name)
            !name.contains(QChar(0));
 }
 
+bool isTutorRequest(const QUrl &url, QHttpServerRequest::Method method)
+{
+    return method == QHttpServerRequest::Method::Post && url.path(QUrl::FullyDecoded) == explainPath;
+}
+
+// The member `name` of `object` if it is a string; `object` may be any JSON value.
+std::optional<QString> stringMember(const nlohmann::json &object, const char *name)
+{
+    const auto member = object.find(name);
+    if (member == object.end() || !member->is_string())
+        return std::nullopt;
+    return QString::fromStdString(member->get<std::string>());
+}
+
 } // namespace
 
 // What a request is answered with, before a failure changes how it is sent.
@@ -80,6 +103,10 @@ struct RepositoryServer::Answer
 
     static Answer notFound() { return {Status::NotFound, {{contentType, htmlType}}, notFoundPage}; }
     static Answer found(const QByteArray &location) { return {Status::Found, {{"Location", location}}, {}}; }
+    static Answer json(QByteArray body, Status status = Status::Ok)
+    {
+        return {status, {{contentType, jsonType}}, std::move(body)};
+    }
 
     // The status line, the headers with the whole body's Content-Length, and the first `length` bytes
     // of the body: all of them unless a failure cuts the body short.
@@ -168,6 +195,12 @@ void RepositoryServer::setFailure(Failure failure, std::chrono::milliseconds del
     m_delay = delay;
 }
 
+void RepositoryServer::setTutorReply(TutorReply reply, std::chrono::milliseconds delay)
+{
+    m_tutorReply = reply;
+    m_tutorDelay = delay;
+}
+
 QByteArray RepositoryServer::lastRequestHeader(const QString &path, const QByteArray &name) const
 {
     for (const auto &[key, value] : m_lastHeaders.value(path)) {
@@ -181,11 +214,17 @@ void RepositoryServer::handle(const QHttpServerRequest &request, QHttpServerResp
 {
     const QUrl url = request.url();
     const QHttpServerRequest::Method method = request.method();
+    const QByteArray body = request.body();
     ++m_requestCounts[url.path()];
     m_lastHeaders[url.path()] = request.headers();
+    m_lastBodies[url.path()] = body;
 
+    std::chrono::milliseconds delay{0};
     switch (m_failure) {
     case Failure::None:
+        break;
+    case Failure::Slow:
+        delay = m_delay;
         break;
     case Failure::NotFound:
         Answer::notFound().send(responder);
@@ -196,19 +235,9 @@ void RepositoryServer::handle(const QHttpServerRequest &request, QHttpServerResp
     case Failure::CloseConnection:
         responder.socket()->disconnectFromHost();
         return;
-    case Failure::Slow: {
-        auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
-        const QPointer<QTcpSocket> socket(held->socket());
-        QTimer::singleShot(m_delay, this, [this, url, method, held, socket] {
-            // The client may have given up meanwhile; its socket is then gone.
-            if (socket && socket->state() == QAbstractSocket::ConnectedState)
-                answer(url, method).send(*held);
-        });
-        return;
-    }
     case Failure::Truncated:
     case Failure::Stalled: {
-        const Answer whole = answer(url, method);
+        const Answer whole = answer(url, method, body);
         whole.send(responder, whole.body.size() / 2);
         // A stalled reply stays open with the rest never coming, until the client gives up.
         if (m_failure == Failure::Truncated)
@@ -216,10 +245,24 @@ void RepositoryServer::handle(const QHttpServerRequest &request, QHttpServerResp
         return;
     }
     }
-    answer(url, method).send(responder);
+    // A slow relay behind a slow connection: the delays add up.
+    if (m_tutorReply == TutorReply::Slow && isTutorRequest(url, method))
+        delay += m_tutorDelay;
+    if (delay == std::chrono::milliseconds::zero()) {
+        answer(url, method, body).send(responder);
+        return;
+    }
+    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+    const QPointer<QTcpSocket> socket(held->socket());
+    QTimer::singleShot(delay, this, [this, url, method, body, held, socket] {
+        // The client may have given up meanwhile; its socket is then gone.
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            answer(url, method, body).send(*held);
+    });
 }
 
-RepositoryServer::Answer RepositoryServer::answer(const QUrl &url, QHttpServerRequest::Method method) const
+RepositoryServer::Answer RepositoryServer::answer(const QUrl &url, QHttpServerRequest::Method method,
+                                                  const QByteArray &body) const
 {
     if (!m_redirectOrigin.isEmpty()) {
         QUrl target = url;
@@ -237,6 +280,8 @@ RepositoryServer::Answer RepositoryServer::answer(const QUrl &url, QHttpServerRe
         return answerDecks();
     if (method == QHttpServerRequest::Method::Get && path.startsWith(mediaPrefix))
         return answerMedia(path.mid(mediaPrefix.size()), url);
+    if (isTutorRequest(url, method))
+        return answerTutor(body);
     return Answer::notFound();
 }
 
@@ -266,4 +311,35 @@ RepositoryServer::Answer RepositoryServer::answerMedia(const QString &name, cons
     if (!isCacheDirective(cache))
         return {Status::BadRequest, {{contentType, htmlType}}, badRequestPage};
     return {Status::Ok, {{contentType, type}, {"Cache-Control", cache.toLatin1()}}, file.readAll()};
+}
+
+RepositoryServer::Answer RepositoryServer::answerTutor(const QByteArray &body) const
+{
+    switch (m_tutorReply) {
+    case TutorReply::Normal:
+    case TutorReply::Slow:
+        break;
+    case TutorReply::BadGateway:
+        return {Status::BadGateway, {{contentType, htmlType}}, badGatewayPage};
+    case TutorReply::JsonArray:
+        return Answer::json("[]");
+    case TutorReply::ErrorMember:
+        return Answer::json("{\"error\":\"rate limited\"}");
+    case TutorReply::NonStringAnswer:
+        return Answer::json("{\"answer\":42}");
+    }
+
+    const nlohmann::json request = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
+    const std::optional<QString> ask = stringMember(request, "ask");
+    if (!ask)
+        return Answer::json(badTutorRequest, Status::BadRequest);
+    const QString question = stringMember(request, "question").value_or(QString());
+    const auto history = request.find("history");
+    const qsizetype turns = history != request.end() && history->is_array() ? qsizetype(history->size()) : 0;
+    // What was sent shows in the reply, so a test reads it back through the app's screen.
+    const QString text = u"You asked “%1” about “%2” (%3)."_s.arg(
+        *ask, question.left(question.indexOf(u'\n')),
+        turns == 1 ? u"1 earlier turn"_s : u"%1 earlier turns"_s.arg(turns));
+    return Answer::json(
+        QByteArray::fromStdString(nlohmann::json::object({{"answer", text.toStdString()}}).dump()));
 }

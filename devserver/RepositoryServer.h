@@ -12,9 +12,10 @@
 #include <memory>
 
 // A test double of the repository service for one repository, on 127.0.0.1: the raw file of
-// decks.json, static media, and under /moved/ a redirect to the rest of the path on this server. Used
-// in-process by the tests and as a process by the offline demo; never pointed at real data. Requests are
-// answered on the thread that owns the server, so a test keeps its event loop running while it waits.
+// decks.json, static media, and under /moved/ a redirect to the rest of the path on this server; and
+// of the tutor relay at POST /explain. Used in-process by the tests and as a process by the offline
+// demo; never pointed at real data. Requests are answered on the thread that owns the server, so a
+// test keeps its event loop running while it waits.
 class RepositoryServer : public QObject
 {
     Q_OBJECT
@@ -30,6 +31,17 @@ public:
         CloseConnection, // the connection is closed without a reply
         Truncated,       // the headers with the whole Content-Length, about half the body, then a close
         Stalled,         // the headers and about half the body, then nothing more on an open connection
+    };
+
+    // How the tutor relay answers POST /explain, switchable while the server runs. A failure still applies.
+    enum class TutorReply
+    {
+        Normal,      // 200 with {"answer": text echoing the request}; 400 with {"error": …} for a bad one
+        Slow,        // the normal reply, after a delay
+        BadGateway,  // 502 with an HTML page
+        JsonArray,   // 200 with []
+        ErrorMember, // 200 with {"error":"rate limited"}
+        NonStringAnswer, // 200 with {"answer":42}
     };
 
     // `folder` holds decks.json, which is read afresh on every request.
@@ -54,6 +66,9 @@ public:
     void setSubstituteOrigin(bool substitute) { m_substituteOrigin = substitute; }
 
     void setFailure(Failure failure, std::chrono::milliseconds delay = {});
+    void setTutorReply(TutorReply reply, std::chrono::milliseconds delay = {});
+    // The tutor host: POST <tutorUrl>/explain.
+    QUrl tutorUrl() const { return baseUrl(); }
     // Answers every request with a 302 to `origin` with the request's path and query; an empty URL
     // ends it. A failure still applies.
     void setRedirect(QUrl origin) { m_redirectOrigin = std::move(origin); }
@@ -62,15 +77,18 @@ public:
     int requestCount(const QString &path) const { return m_requestCounts.value(path); }
     // The header `name` of the last request that reached `path`; empty if it had none.
     QByteArray lastRequestHeader(const QString &path, const QByteArray &name) const;
+    // The body of the last request that reached `path`, as received.
+    QByteArray lastRequestBody(const QString &path) const { return m_lastBodies.value(path); }
 
 private:
     class Endpoint;
     struct Answer;
 
     void handle(const QHttpServerRequest &request, QHttpServerResponder responder);
-    Answer answer(const QUrl &url, QHttpServerRequest::Method method) const;
+    Answer answer(const QUrl &url, QHttpServerRequest::Method method, const QByteArray &body) const;
     Answer answerDecks() const;
     Answer answerMedia(const QString &name, const QUrl &url) const;
+    Answer answerTutor(const QByteArray &body) const;
 
     QString m_owner;
     QString m_folder;
@@ -78,9 +96,12 @@ private:
     bool m_substituteOrigin = false;
     Failure m_failure = Failure::None;
     std::chrono::milliseconds m_delay{0};
+    TutorReply m_tutorReply = TutorReply::Normal;
+    std::chrono::milliseconds m_tutorDelay{0};
     QUrl m_redirectOrigin;
     QHash<QString, int> m_requestCounts;
     QHash<QString, QList<QPair<QByteArray, QByteArray>>> m_lastHeaders;
+    QHash<QString, QByteArray> m_lastBodies;
     quint16 m_port = 0;
     std::unique_ptr<Endpoint> m_endpoint;
 };

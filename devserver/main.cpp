@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -14,34 +15,54 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct FailureOption
+template<class Mode> struct ModeOption
 {
-    RepositoryServer::Failure failure = RepositoryServer::Failure::None;
+    Mode mode{}; // the first value, the one that does not misbehave
     std::chrono::milliseconds delay{0};
 };
 
-std::optional<FailureOption> parseFailure(const QString &text)
+// One of `names`, "slow=MS" for `slow`, or empty for the first value.
+template<class Mode>
+std::optional<ModeOption<Mode>>
+parseMode(const QString &text, std::initializer_list<std::pair<QStringView, Mode>> names, Mode slow)
 {
-    using Failure = RepositoryServer::Failure;
     if (text.isEmpty())
-        return FailureOption{};
-    if (text == u"not-found")
-        return FailureOption{Failure::NotFound};
-    if (text == u"not-json")
-        return FailureOption{Failure::NotJson};
-    if (text == u"close")
-        return FailureOption{Failure::CloseConnection};
-    if (text == u"truncate")
-        return FailureOption{Failure::Truncated};
-    if (text == u"stall")
-        return FailureOption{Failure::Stalled};
+        return ModeOption<Mode>{};
+    for (const auto &[name, mode] : names) {
+        if (text == name)
+            return ModeOption<Mode>{mode};
+    }
     if (text.startsWith(u"slow=")) {
         bool ok = false;
         const int milliseconds = text.mid(5).toInt(&ok);
         if (ok && milliseconds >= 0)
-            return FailureOption{Failure::Slow, std::chrono::milliseconds(milliseconds)};
+            return ModeOption<Mode>{slow, std::chrono::milliseconds(milliseconds)};
     }
     return std::nullopt;
+}
+
+std::optional<ModeOption<RepositoryServer::Failure>> parseFailure(const QString &text)
+{
+    using Failure = RepositoryServer::Failure;
+    return parseMode(text,
+                     {{u"not-found", Failure::NotFound},
+                      {u"not-json", Failure::NotJson},
+                      {u"close", Failure::CloseConnection},
+                      {u"truncate", Failure::Truncated},
+                      {u"stall", Failure::Stalled}},
+                     Failure::Slow);
+}
+
+std::optional<ModeOption<RepositoryServer::TutorReply>> parseTutorReply(const QString &text)
+{
+    using TutorReply = RepositoryServer::TutorReply;
+    return parseMode(text,
+                     {{u"normal", TutorReply::Normal},
+                      {u"bad-gateway", TutorReply::BadGateway},
+                      {u"json-array", TutorReply::JsonArray},
+                      {u"error", TutorReply::ErrorMember},
+                      {u"non-string", TutorReply::NonStringAnswer}},
+                     TutorReply::Slow);
 }
 
 void fail(const QString &message)
@@ -68,7 +89,8 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(
         u"Local test double of the deck repository service, for tests and the offline demo. "
-        u"Serves decks.json as the raw file host does, and files under /media/."_s);
+        u"Serves decks.json as the raw file host does, files under /media/, and the tutor relay's "
+        u"POST /explain."_s);
     parser.addHelpOption();
     const QCommandLineOption portOption(u"port"_s, u"Port on 127.0.0.1 (0 picks a free one)."_s, u"N"_s,
                                         u"0"_s);
@@ -84,7 +106,11 @@ int main(int argc, char *argv[])
                                          u"DIR"_s);
     const QCommandLineOption failOption(
         u"fail"_s, u"Misbehave: not-found, not-json, slow=MS, close, truncate or stall."_s, u"MODE"_s);
-    parser.addOptions({portOption, ownerOption, folderOption, sampleOption, mediaOption, failOption});
+    const QCommandLineOption tutorOption(
+        u"tutor"_s, u"Tutor relay replies: normal, slow=MS, bad-gateway, json-array, error or non-string."_s,
+        u"MODE"_s);
+    parser.addOptions(
+        {portOption, ownerOption, folderOption, sampleOption, mediaOption, failOption, tutorOption});
     parser.process(app);
 
     bool portOk = false;
@@ -93,9 +119,14 @@ int main(int argc, char *argv[])
         fail(u"--port needs a number from 0 to 65535"_s);
         return 2;
     }
-    const std::optional<FailureOption> failure = parseFailure(parser.value(failOption));
+    const auto failure = parseFailure(parser.value(failOption));
     if (!failure) {
         fail(u"--fail needs not-found, not-json, slow=MS, close, truncate or stall"_s);
+        return 2;
+    }
+    const auto tutorReply = parseTutorReply(parser.value(tutorOption));
+    if (!tutorReply) {
+        fail(u"--tutor needs normal, slow=MS, bad-gateway, json-array, error or non-string"_s);
         return 2;
     }
     if (parser.isSet(sampleOption) && parser.isSet(folderOption)) {
@@ -113,7 +144,8 @@ int main(int argc, char *argv[])
     // Only the sample writes its picture addresses as {{origin}}/media/…; other folders are served as they
     // are.
     server.setSubstituteOrigin(!parser.isSet(folderOption));
-    server.setFailure(failure->failure, failure->delay);
+    server.setFailure(failure->mode, failure->delay);
+    server.setTutorReply(tutorReply->mode, tutorReply->delay);
     if (const Result<quint16> listening = server.listen(quint16(port)); !listening) {
         fail(listening.error().description());
         return 1;

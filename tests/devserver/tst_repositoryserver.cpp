@@ -3,7 +3,10 @@
 #include "RepositoryServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -15,8 +18,10 @@
 
 using namespace Qt::StringLiterals;
 using Failure = RepositoryServer::Failure;
+using TutorReply = RepositoryServer::TutorReply;
 
 Q_DECLARE_METATYPE(Failure)
+Q_DECLARE_METATYPE(TutorReply)
 
 namespace {
 
@@ -57,11 +62,16 @@ private Q_SLOTS:
     void media_data();
     void media();
     void redirectsKeepThePathAndQuery();
+    void tutorReplies_data();
+    void tutorReplies();
+    void tutorRequestIsRecordedAndEchoed();
     void sampleReadsAndItsPicturesAreServed();
     void executablePrintsItsAddressAndEndsOnSigterm();
 
 private:
     Reply get(const QUrl &url, std::chrono::milliseconds transferTimeout = std::chrono::seconds(10));
+    Reply explain(const QByteArray &json);
+    Reply finish(QNetworkReply *started);
     QUrl at(const QString &pathAndQuery) const;
 
     QNetworkAccessManager m_network;
@@ -93,7 +103,20 @@ Reply RepositoryServerTest::get(const QUrl &url, std::chrono::milliseconds trans
     QNetworkRequest request(url);
     request.setTransferTimeout(int(transferTimeout.count()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(m_network.get(request));
+    return finish(m_network.get(request));
+}
+
+// Posts `json` to the tutor relay as the app does.
+Reply RepositoryServerTest::explain(const QByteArray &json)
+{
+    QNetworkRequest request(QUrl(m_server->tutorUrl().toString() + u"/explain"_s));
+    request.setRawHeader("Content-Type", "application/json");
+    return finish(m_network.post(request, json));
+}
+
+Reply RepositoryServerTest::finish(QNetworkReply *started)
+{
+    std::unique_ptr<QNetworkReply> reply(started);
     // Read as it arrives: an aborted reply can no longer be read.
     Reply result;
     connect(reply.get(), &QNetworkReply::readyRead, this, [&] { result.body += reply->readAll(); });
@@ -291,6 +314,80 @@ void RepositoryServerTest::redirectsKeepThePathAndQuery()
     QCOMPARE(m_server->lastRequestHeader(u"/media/dot.svg"_s, "host"),
              m_server->baseUrl().authority().toUtf8());
     QCOMPARE(m_server->lastRequestHeader(u"/media/other.svg"_s, "Host"), QByteArray());
+}
+
+void RepositoryServerTest::tutorReplies_data()
+{
+    QTest::addColumn<TutorReply>("tutorReply");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body"); // the whole JSON reply, or part of an HTML page
+
+    const QByteArray json = "application/json";
+    const QByteArray valid = "{\"question\":\"Largest planet?\",\"answer\":\"Jupiter\",\"picked\":"
+                             "\"Mars\",\"why\":\"\",\"ask\":\"Why?\",\"history\":[{},{}]}";
+    const QByteArray answer = "{\"answer\":\"You asked “Why?” about “Largest planet?” (2 earlier turns).\"}";
+    const QByteArray badRequest = "{\"error\":\"The request is not a JSON object with a string ask.\"}";
+    QTest::newRow("normal") << TutorReply::Normal << valid << 200 << json << answer;
+    QTest::newRow("slow") << TutorReply::Slow << valid << 200 << json << answer;
+    QTest::newRow("bad gateway") << TutorReply::BadGateway << valid << 502
+                                 << QByteArray("text/html; charset=utf-8") << QByteArray("502: Bad Gateway");
+    QTest::newRow("JSON array") << TutorReply::JsonArray << valid << 200 << json << QByteArray("[]");
+    QTest::newRow("error member") << TutorReply::ErrorMember << valid << 200 << json
+                                  << QByteArray("{\"error\":\"rate limited\"}");
+    QTest::newRow("non-string answer")
+        << TutorReply::NonStringAnswer << valid << 200 << json << QByteArray("{\"answer\":42}");
+    // A switched reply stands in for the relay whatever was asked.
+    QTest::newRow("switched, not JSON")
+        << TutorReply::JsonArray << QByteArray("Why?") << 200 << json << QByteArray("[]");
+    QTest::newRow("not JSON") << TutorReply::Normal << QByteArray("Why?") << 400 << json << badRequest;
+    QTest::newRow("empty") << TutorReply::Normal << QByteArray() << 400 << json << badRequest;
+    QTest::newRow("array") << TutorReply::Normal << QByteArray("[{\"ask\":\"Why?\"}]") << 400 << json
+                           << badRequest;
+    QTest::newRow("ask not a string")
+        << TutorReply::Normal << QByteArray("{\"ask\":[\"Why?\"]}") << 400 << json << badRequest;
+}
+
+void RepositoryServerTest::tutorReplies()
+{
+    QFETCH(TutorReply, tutorReply);
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+
+    constexpr std::chrono::milliseconds delay(100);
+    m_server->setTutorReply(tutorReply, delay);
+    QElapsedTimer clock;
+    clock.start();
+    const Reply reply = explain(request);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.contentType, contentType);
+    if (contentType == "application/json")
+        QCOMPARE(reply.body, body);
+    else
+        QVERIFY(reply.body.contains(body));
+    if (tutorReply == TutorReply::Slow)
+        QVERIFY(clock.elapsed() >= delay.count());
+}
+
+void RepositoryServerTest::tutorRequestIsRecordedAndEchoed()
+{
+    // Only the first line of the question; the ask as sent, "%1" and quotes included.
+    const QByteArray sent = "{\"question\":\"Which is the largest?\\nA planet.\",\"answer\":\"Jupiter\","
+                            "\"picked\":\"Mars\",\"why\":\"Mass.\",\"ask\":\"Not \\\"Mars\\\" %1 — why?\","
+                            "\"history\":[{\"ask\":\"Hm?\",\"answer\":\"Size.\"}]}";
+    const Reply reply = explain(sent);
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(QJsonDocument::fromJson(reply.body).object().value(u"answer"_s).toString(),
+             u"You asked “Not \"Mars\" %1 — why?” about “Which is the largest?” (1 earlier turn)."_s);
+    QCOMPARE(m_server->lastRequestBody(u"/explain"_s), sent);
+    QCOMPARE(m_server->lastRequestHeader(u"/explain"_s, "Content-Type"), "application/json");
+
+    // The route takes POST only.
+    QCOMPARE(get(at(u"/explain"_s)).status, 404);
+    QCOMPARE(m_server->lastRequestBody(u"/explain"_s), QByteArray());
 }
 
 void RepositoryServerTest::sampleReadsAndItsPicturesAreServed()
