@@ -4,7 +4,8 @@ set(QUILLET_RAW_HOST "https://raw.githubusercontent.com" CACHE STRING "Repositor
 set(QUILLET_API_HOST "https://api.github.com" CACHE STRING "Repository service API host")
 set(QUILLET_WEB_HOST "https://github.com" CACHE STRING "Repository service web host")
 set(QUILLET_OWNER "vantrel" CACHE STRING "Owner of the deck repository")
-set(QUILLET_TUTOR_HOST "https://quillet-tutor.vantrel.workers.dev" CACHE STRING "Tutor relay host")
+# No public relay exists: without one the quiz says that no tutor is set up.
+set(QUILLET_TUTOR_HOST "" CACHE STRING "Tutor relay host (empty: none)")
 set(QUILLET_PROJECT_URL "https://github.com/vantrel/quillet" CACHE STRING "Project web address")
 set(QUILLET_BUILD_NUMBER "1" CACHE STRING "Build number shown beside the version")
 # Image services whose page addresses are rewritten to direct image addresses, and the

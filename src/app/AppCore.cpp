@@ -1,11 +1,13 @@
 #include "AppCore.h"
 
+#include "AskBox.h"
 #include "CardSpeaker.h"
 #include "GapTimer.h"
 #include "Http.h"
 #include "ImageLoader.h"
 #include "MprisPlayer.h"
 #include "Preferences.h"
+#include "QuizLauncher.h"
 #include "RootInstance.h"
 #include "SpeechEngine.h"
 #include "TextToSpeechSynthesiser.h"
@@ -32,10 +34,13 @@ AppCore::AppCore(Setup setup)
       m_imageLoader(std::make_unique<ImageLoader>(m_setup.imageCacheDirectory)),
       m_speechEngine(std::make_unique<SpeechEngine>()),
       m_cardSpeaker(std::make_unique<CardSpeaker>(*m_preferences, makeSynthesiser())),
-      m_voiceQuiz(std::make_unique<VoiceQuizEngine>(
-          *m_preferences, makeSynthesiser(),
-          m_setup.makeGapTimer ? m_setup.makeGapTimer() : std::make_unique<SteadyGapTimer>(), newRandom())),
-      m_mediaRemote(std::make_unique<MprisPlayer>(m_setup.bus))
+      m_voiceQuiz(
+          std::make_unique<VoiceQuizEngine>(*m_preferences, makeSynthesiser(), makeGapTimer(), newRandom())),
+      m_mediaRemote(std::make_unique<MprisPlayer>(m_setup.bus)),
+      m_quizLauncher(std::make_unique<QuizLauncher>(
+          QuizRun::Services{*m_store, *m_cardSpeaker, *m_preferences, *m_http,
+                            AskBox::endpointFor(m_setup.tutorHost)},
+          [this] { return makeGapTimer(); }, [this] { return newRandom(); }))
 {
     connectRemote(*m_voiceQuiz, *m_mediaRemote);
 }
@@ -49,9 +54,15 @@ std::unique_ptr<Synthesiser> AppCore::makeSynthesiser()
     return std::make_unique<TextToSpeechSynthesiser>(*m_speechEngine);
 }
 
+std::unique_ptr<GapTimer> AppCore::makeGapTimer()
+{
+    return m_setup.makeGapTimer ? m_setup.makeGapTimer() : std::make_unique<SteadyGapTimer>();
+}
+
 void AppCore::provideTo(QQmlEngine &engine)
 {
     RootInstance::provide(engine, *m_store);
     RootInstance::provide(engine, *m_cardSpeaker);
     RootInstance::provide(engine, *m_imageLoader);
+    RootInstance::provide(engine, *m_quizLauncher);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppConfig.h"
 #include "DeckStore.h"
 #include "Preferences.h"
 
@@ -18,13 +19,15 @@ class ImageLoader;
 class MprisPlayer;
 class QNetworkAccessManager;
 class QQmlEngine;
+class QuizLauncher;
 class SpeechEngine;
 class Synthesiser;
 class VoiceQuizEngine;
 
 // The window-free half of the composition root: the process's one preferences store, HTTP
-// client, deck store, image client, speech engine, read-aloud speaker and voice quiz with its
-// media-key remote, and the clock and random source they are built with. The app window and the
+// client, deck store, image client, speech engine, read-aloud speaker, voice quiz with its
+// media-key remote and the maker of quiz runs, and the clock and random source they are built
+// with. The app window and the
 // voice commands stand on it; nothing else builds any of these.
 class AppCore
 {
@@ -33,6 +36,7 @@ public:
     {
         QString preferencesDirectory = Preferences::defaultDirectory();
         QUrl deckSource = DeckStore::rawURL();
+        QString tutorHost = AppConfig::tutorHost(); // empty: no tutor relay
         QString imageCacheDirectory = defaultImageCacheDirectory();
         DeckStore::Clock clock = DeckStore::systemClock;
         std::optional<quint32> randomSeed; // from the system when absent
@@ -60,6 +64,7 @@ public:
     CardSpeaker &cardSpeaker() { return *m_cardSpeaker; }
     VoiceQuizEngine &voiceQuiz() { return *m_voiceQuiz; }
     MprisPlayer &mediaRemote() { return *m_mediaRemote; }
+    QuizLauncher &quizLauncher() { return *m_quizLauncher; }
     const DeckStore::Clock &clock() const { return m_setup.clock; }
     // A generator of its own for each user, drawn from the core's one source.
     QRandomGenerator newRandom() { return QRandomGenerator(m_random.generate()); }
@@ -70,6 +75,7 @@ public:
 
 private:
     std::unique_ptr<Synthesiser> makeSynthesiser();
+    std::unique_ptr<GapTimer> makeGapTimer();
 
     Setup m_setup;
     QRandomGenerator m_random;
@@ -83,4 +89,5 @@ private:
     std::unique_ptr<CardSpeaker> m_cardSpeaker;
     std::unique_ptr<VoiceQuizEngine> m_voiceQuiz;
     std::unique_ptr<MprisPlayer> m_mediaRemote;
+    std::unique_ptr<QuizLauncher> m_quizLauncher;
 };

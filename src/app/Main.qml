@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quillet.Quiz
 import Quillet.Ui
 
 ThemedWindow {
@@ -11,6 +12,17 @@ ThemedWindow {
     minimumHeight: 640
     visible: false
     title: qsTr("Quillet")
+
+    // The quiz for one deck, on top of the home screen.
+    function openQuiz(run) {
+        stack.push(quizPage, {run: run});
+    }
+
+    Component {
+        id: quizPage
+
+        QuizView {}
+    }
 
     StackView {
         id: stack

@@ -1,5 +1,7 @@
 #include "QuilletApp.h"
 
+#include "QuizLauncher.h"
+
 #include <QQuickWindow>
 #include <QTimer>
 #include <memory>
@@ -25,10 +27,30 @@ QQuickWindow *QuilletApp::openWindow()
     m_engine.load(QUrl(u"qrc:/qt/qml/Quillet/App/Main.qml"_s));
     if (m_engine.rootObjects().isEmpty())
         return nullptr;
-    auto *window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().constFirst());
-    if (window)
-        showWhenFirstLoadEnds(*window);
-    return window;
+    m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().constFirst());
+    if (m_window)
+        showWhenFirstLoadEnds(*m_window);
+    return m_window;
+}
+
+void QuilletApp::openQuiz(const QString &deckId, std::function<void(const QString &message)> unknown)
+{
+    auto done = std::make_shared<bool>(false);
+    const auto attempt = [this, deckId, unknown, done](bool lastChance) {
+        if (*done || !m_window)
+            return;
+        if (QuizRun *run = m_core.quizLauncher().open(deckId)) {
+            *done = true;
+            QMetaObject::invokeMethod(m_window, "openQuiz", Q_ARG(QVariant, QVariant::fromValue(run)));
+        } else if (lastChance) {
+            *done = true;
+            unknown(u"There is no deck \u201c%1\u201d in the deck document."_s.arg(deckId));
+        }
+    };
+    attempt(!store().loading());
+    QObject::connect(&store(), &DeckStore::decksChanged, m_window, [attempt] { attempt(false); });
+    QObject::connect(&store(), &DeckStore::loadingChanged, m_window,
+                     [this, attempt] { attempt(!store().loading()); });
 }
 
 // Showing the window once the first load has published its decks or ended (or after a moment at

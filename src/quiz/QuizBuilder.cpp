@@ -1,5 +1,7 @@
 #include "QuizBuilder.h"
 
+#include "QuizText.h"
+
 #include <QHash>
 #include <QVarLengthArray>
 #include <algorithm>
@@ -9,29 +11,6 @@ using namespace Qt::StringLiterals;
 namespace QuizBuilder {
 
 namespace {
-
-bool isHorizontalSpace(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QStringView trimmedOfHorizontalSpace(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isHorizontalSpace(text[begin]))
-        ++begin;
-    while (end > begin && isHorizontalSpace(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
-// QChar::isSpace is exactly horizontal white space plus U+000A to U+000D, U+0085, U+2028 and
-// U+2029, so QString::trimmed trims white space and line ends.
-QString trimmedOfSpaceAndLineEnds(const QString &text)
-{
-    return text.trimmed();
-}
 
 // Split at line feeds, empty lines kept. A carriage return and line feed together are one
 // character that is not a line feed, so a line feed right after a carriage return does not split.
@@ -100,7 +79,7 @@ private:
 std::optional<QuizQuestion> borrowedFrom(const Card &card, const Candidates &candidates,
                                          QRandomGenerator &random)
 {
-    const QString answer = trimmedOfSpaceAndLineEnds(card.back);
+    const QString answer = QuizText::trimmed(card.back);
     if (answer.isEmpty() || card.front.isEmpty())
         return std::nullopt;
     const std::optional<qsizetype> own = candidates.find(answer);
@@ -156,7 +135,7 @@ QList<QuizQuestion> questions(const Deck &deck, QRandomGenerator &random)
     QStringList backs;
     backs.reserve(deck.cards.size());
     for (const Card &card : deck.cards)
-        backs.append(trimmedOfSpaceAndLineEnds(card.back));
+        backs.append(QuizText::trimmed(card.back));
     const Candidates candidates(backs);
 
     QList<QuizQuestion> result;
@@ -178,7 +157,7 @@ std::optional<QuizQuestion> lettered(const Card &card)
     QStringList options;
     QStringList letters;
     for (QStringView line : lines(card.front)) {
-        const QStringView trimmed = trimmedOfHorizontalSpace(line);
+        const QStringView trimmed = QuizText::trimmedHorizontal(line);
         const QRegularExpressionMatch option = optionLine().match(trimmed);
         if (option.hasMatch()) {
             letters.append(option.captured(1));
@@ -195,7 +174,7 @@ std::optional<QuizQuestion> lettered(const Card &card)
 
     QSet<QString> named;
     for (QStringView line : lines(card.back)) {
-        const QRegularExpressionMatch option = optionLine().match(trimmedOfHorizontalSpace(line));
+        const QRegularExpressionMatch option = optionLine().match(QuizText::trimmedHorizontal(line));
         if (option.hasMatch())
             named.insert(option.captured(1));
     }
@@ -206,7 +185,7 @@ std::optional<QuizQuestion> lettered(const Card &card)
     }
     if (correct.isEmpty())
         return std::nullopt;
-    return QuizQuestion{card, trimmedOfSpaceAndLineEnds(stem.join(u'\n')), options, correct, letters};
+    return QuizQuestion{card, QuizText::trimmed(stem.join(u'\n')), options, correct, letters};
 }
 
 std::optional<QuizQuestion> borrowed(const Card &card, const QStringList &pool, QRandomGenerator &random)

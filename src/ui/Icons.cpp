@@ -43,6 +43,9 @@ const QHash<QString, char16_t> &table()
         {u"speaker.slash.fill"_s, 0xe04f},                // volume_off
         {u"stop.circle.fill"_s, 0xef71},                  // stop_circle
         {u"forward.fill"_s, 0xe01f},                      // fast_forward
+        {u"forward"_s, 0xeac9},                           // keyboard_double_arrow_right
+        {u"checkmark"_s, 0xe5ca},                         // check
+        {u"chevron.backward"_s, 0xe5cb},                  // chevron_left
         {u"infinity.circle"_s, 0xeb3d},                   // all_inclusive
         {u"questionmark.circle"_s, 0xe8fd},               // help_outline
         {u"bubble.left.and.text.bubble.right"_s, 0xe0bf}, // forum

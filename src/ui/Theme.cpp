@@ -137,6 +137,24 @@ QColor Theme::windowBackground() const
     return current().color(QPalette::Window);
 }
 
+QColor Theme::system(SystemColor color) const
+{
+    // Light and dark variants, each readable under white text.
+    static const QColor light[] = {{0x00, 0x8c, 0x99}, {0x24, 0x8a, 0x3d}, {0xc9, 0x34, 0x00},
+                                   {0xd7, 0x00, 0x15}, {0x89, 0x44, 0xab}, {0x00, 0x40, 0xdd},
+                                   {0xd3, 0x0f, 0x45}, {0x36, 0x34, 0xa3}};
+    static const QColor darkVariant[] = {{0x40, 0xb5, 0xc2}, {0x30, 0xb0, 0x50}, {0xff, 0x8c, 0x1a},
+                                         {0xff, 0x45, 0x3a}, {0xbf, 0x5a, 0xf2}, {0x0a, 0x84, 0xff},
+                                         {0xff, 0x37, 0x5f}, {0x5e, 0x5c, 0xe6}};
+    return dark() ? darkVariant[color] : light[color];
+}
+
+QColor Theme::optionColor(int position) const
+{
+    constexpr int colours = Indigo + 1;
+    return system(SystemColor(((position % colours) + colours) % colours));
+}
+
 QColor Theme::role(QPalette::ColorRole role)
 {
     return current().color(role);

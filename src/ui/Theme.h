@@ -21,6 +21,12 @@ class Theme : public QObject
     Q_PROPERTY(QColor tilePressedBackground READ tilePressedBackground NOTIFY changed)
     Q_PROPERTY(QColor noticeBackground READ noticeBackground NOTIFY changed)
     Q_PROPERTY(QColor barBackground READ barBackground NOTIFY changed)
+    // The system colours the screens name.
+    Q_PROPERTY(QColor teal READ teal NOTIFY changed)
+    Q_PROPERTY(QColor green READ green NOTIFY changed)
+    Q_PROPERTY(QColor orange READ orange NOTIFY changed)
+    Q_PROPERTY(QColor red READ red NOTIFY changed)
+    Q_PROPERTY(QColor pink READ pink NOTIFY changed)
     Q_PROPERTY(QColor windowBackground READ windowBackground NOTIFY changed)
     // The palette roles, for the window: Qt Quick Controls here take the style's palette, not
     // the application's, so Main.qml hands these to the window.
@@ -66,6 +72,14 @@ public:
     // Tool bars: flat, with a hairline of tileBorder under them.
     QColor barBackground() const;
     QColor windowBackground() const;
+    QColor teal() const { return system(Teal); }
+    QColor green() const { return system(Green); }
+    QColor orange() const { return system(Orange); }
+    QColor red() const { return system(Red); }
+    QColor pink() const { return system(Pink); }
+    // The quiz's option tiles: teal, green, orange, red, purple, blue, pink, indigo, by position
+    // and again from the ninth.
+    Q_INVOKABLE QColor optionColor(int position) const;
     QColor windowColor() const { return role(QPalette::Window); }
     QColor windowTextColor() const { return role(QPalette::WindowText); }
     QColor baseColor() const { return role(QPalette::Base); }
@@ -91,7 +105,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum SystemColor
+    {
+        Teal,
+        Green,
+        Orange,
+        Red,
+        Purple,
+        Blue,
+        Pink,
+        Indigo,
+    };
     static QColor role(QPalette::ColorRole role);
+    QColor system(SystemColor color) const;
 
     int m_title2Size = 24;
     int m_headlineSize = 16;

@@ -1,0 +1,161 @@
+#include "AskBox.h"
+
+#include "CardSpeaker.h"
+#include "Http.h"
+#include "QuizBuilder.h"
+#include "QuizRun.h"
+#include "QuizText.h"
+
+#include <QPointer>
+#include <nlohmann/json.hpp>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+QString labelsOf(const QuizQuestion &question, const QSet<int> &indices)
+{
+    QList<int> sorted(indices.cbegin(), indices.cend());
+    std::sort(sorted.begin(), sorted.end());
+    QStringList labels;
+    for (int i : sorted)
+        labels.append(QuizBuilder::label(question, i));
+    return labels.join(u", "_s);
+}
+
+} // namespace
+
+AskBox::AskBox(QuizRun &run, QuizQuestion question, QSet<int> picked, Http &http, QUrl endpoint,
+               CardSpeaker &speaker, QObject *parent)
+    : QObject(parent), m_run(run), m_question(std::move(question)), m_picked(std::move(picked)), m_http(http),
+      m_endpoint(std::move(endpoint)), m_speaker(speaker)
+{
+    connect(&m_run, &QuizRun::changed, this, &AskBox::changed);
+}
+
+QUrl AskBox::endpointFor(const QString &host)
+{
+    if (host.trimmed().isEmpty())
+        return {};
+    QUrl url(host.trimmed());
+    url.setPath(url.path().chopped(url.path().endsWith(u'/') ? 1 : 0) + u"/explain"_s);
+    return url;
+}
+
+bool AskBox::open() const
+{
+    return m_run.askOpen();
+}
+
+void AskBox::setOpen(bool open)
+{
+    m_run.setAskOpen(open);
+}
+
+void AskBox::setText(const QString &text)
+{
+    if (m_text == text)
+        return;
+    m_text = text;
+    Q_EMIT changed();
+}
+
+QVariantList AskBox::turnsForQml() const
+{
+    QVariantList result;
+    for (const Turn &turn : m_turns)
+        result.append(QVariantMap{{u"ask"_s, turn.ask}, {u"answer"_s, turn.answer}});
+    return result;
+}
+
+void AskBox::setFocused(bool focused)
+{
+    if (m_focused == focused)
+        return;
+    m_focused = focused;
+    Q_EMIT changed();
+}
+
+bool AskBox::canSend() const
+{
+    return !m_busy && !QuizText::trimmedHorizontal(m_text).isEmpty();
+}
+
+QString AskBox::unconfiguredText()
+{
+    return u"No tutor is set up for this app: QUILLET_TUTOR_HOST names the tutor relay."_s;
+}
+
+void AskBox::openBox()
+{
+    // Focused first: the field takes the focus as it appears.
+    setFocused(true);
+    setOpen(true);
+}
+
+void AskBox::send()
+{
+    const QString ask = QuizText::trimmed(m_text);
+    if (ask.isEmpty() || m_busy || !configured())
+        return;
+    m_text.clear();
+    m_busy = true;
+    Q_EMIT changed();
+    post(body(ask), ask);
+}
+
+QByteArray AskBox::body(const QString &ask) const
+{
+    nlohmann::json history = nlohmann::json::array();
+    for (const Turn &turn : m_turns)
+        history.push_back({{"ask", utf8(turn.ask)}, {"answer", utf8(turn.answer)}});
+    const nlohmann::json request = {
+        {"question", utf8(QuizRun::questionText(m_question))},
+        {"answer", utf8(labelsOf(m_question, m_question.correct))},
+        {"picked", utf8(labelsOf(m_question, m_picked))},
+        {"why", utf8(m_question.card.why.value_or(QString()))},
+        {"ask", utf8(ask)},
+        {"history", std::move(history)},
+    };
+    const std::string text = request.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+QString AskBox::answerOf(const QByteArray &reply)
+{
+    const nlohmann::json parsed = nlohmann::json::parse(reply.cbegin(), reply.cend(), nullptr, false);
+    if (parsed.is_discarded())
+        return unreachable;
+    if (!parsed.is_object())
+        return noAnswer;
+    const auto member = parsed.contains("answer") ? parsed.find("answer") : parsed.find("error");
+    if (member == parsed.end() || !member->is_string())
+        return noAnswer;
+    return QString::fromStdString(member->get<std::string>());
+}
+
+// A reply for a box that was replaced meanwhile (the quiz moved on) is dropped with it.
+QCoro::Task<> AskBox::post(QByteArray body, QString ask)
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.url = m_endpoint;
+    request.headers = {{"Content-Type", "application/json"}};
+    request.body = std::move(body);
+    request.timeout = std::chrono::seconds(60);
+    QPointer<AskBox> self(this);
+    const Result<HttpReply> reply = co_await m_http.send(std::move(request));
+    if (!self)
+        co_return;
+    const QString answer = reply ? answerOf(reply->body) : unreachable;
+    m_turns.append({ask, answer});
+    m_busy = false;
+    Q_EMIT changed();
+    if (m_speaker.enabled())
+        m_speaker.speak(answer);
+}

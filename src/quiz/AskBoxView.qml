@@ -1,0 +1,151 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillet.Quiz
+import Quillet.Ui
+
+// The tutor chat under a checked question: a button until opened, then the conversation and a
+// message field. Hidden while there is no box (before a check).
+Item {
+    id: root
+
+    property AskBox box: null
+    readonly property bool isOpen: root.box !== null && root.box.open
+
+    visible: root.box !== null
+    implicitHeight: !visible ? 0 : isOpen ? openBox.implicitHeight : openButton.implicitHeight
+
+    AbstractButton {
+        id: openButton
+
+        objectName: "quizAskOpen"
+        visible: !root.isOpen
+        width: parent.width
+        padding: 6
+        Accessible.name: "Ask about this question"
+        onClicked: root.box?.openBox()
+
+        contentItem: RowLayout {
+            spacing: 6
+
+            Label {
+                text: Icons.glyph("bubble.left.and.text.bubble.right")
+                font.family: Icons.fontFamily
+                font.pixelSize: Theme.headlineSize
+                color: Theme.teal
+            }
+            Label {
+                text: "Ask about this question"
+                font.pixelSize: Theme.footnoteSize + 2
+                font.weight: Font.DemiBold
+                color: Theme.teal
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    Rectangle {
+        id: openBox
+
+        objectName: "quizAskBox"
+        visible: root.isOpen
+        width: parent.width
+        implicitHeight: column.implicitHeight + 28
+        radius: 10
+        color: Qt.alpha(Theme.teal, 0.12)
+
+        ColumnLayout {
+            id: column
+
+            anchors.fill: parent
+            anchors.margins: 14
+            spacing: 10
+
+            Label {
+                objectName: "quizAskUnconfigured"
+                visible: root.box !== null && !root.box.configured
+                text: root.box?.unconfiguredText ?? ""
+                font.pixelSize: Theme.footnoteSize + 2
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            Repeater {
+                model: root.box?.turns ?? []
+
+                delegate: ColumnLayout {
+                    required property var modelData
+
+                    spacing: 2
+                    Layout.fillWidth: true
+
+                    Label {
+                        text: parent.modelData.ask
+                        font.pixelSize: Theme.footnoteSize + 2
+                        font.weight: Font.DemiBold
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                    Label {
+                        objectName: "quizAskAnswer"
+                        text: parent.modelData.answer
+                        font.pixelSize: Theme.footnoteSize + 2
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+            BusyIndicator {
+                objectName: "quizAskBusy"
+                visible: root.box?.busy ?? false
+                running: visible
+                implicitWidth: 24
+                implicitHeight: 24
+            }
+            RowLayout {
+                visible: root.box?.configured ?? false
+                spacing: 8
+                Layout.fillWidth: true
+
+                TextArea {
+                    objectName: "quizAskField"
+                    placeholderText: "e.g. what's the difference between RPO and RTO?"
+                    wrapMode: TextEdit.Wrap
+                    text: root.box?.text ?? ""
+                    // Given the focus as the box opens.
+                    onVisibleChanged: if (visible && root.box?.focused) forceActiveFocus()
+                    Accessible.name: placeholderText
+                    Layout.fillWidth: true
+                    onTextChanged: if (root.box) root.box.text = text
+                    onActiveFocusChanged: if (root.box) root.box.focused = activeFocus
+                    // Return sends; Shift+Return starts a new line.
+                    Keys.onReturnPressed: event => {
+                        if (event.modifiers & Qt.ShiftModifier) {
+                            event.accepted = false;
+                            return;
+                        }
+                        root.box?.send();
+                    }
+                    Keys.onEnterPressed: root.box?.send()
+                }
+                ToolButton {
+                    id: sendButton
+
+                    objectName: "quizAskSend"
+                    enabled: root.box?.canSend ?? false
+                    font.family: Icons.fontFamily
+                    font.pixelSize: Theme.title2Size + 4
+                    text: Icons.glyph("arrow.up.circle.fill")
+                    Accessible.name: qsTr("Send")
+                    contentItem: Label {
+                        text: sendButton.text
+                        font: sendButton.font
+                        color: Theme.teal
+                        opacity: sendButton.enabled ? 1 : 0.4
+                    }
+                    background: null
+                    onClicked: root.box?.send()
+                }
+            }
+        }
+    }
+}

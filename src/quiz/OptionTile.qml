@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillet.Ui
+
+// One option of a quiz question: its label in white on its own colour, a white border while
+// picked, and the status icon the run gives it.
+AbstractButton {
+    id: tile
+
+    required property string label
+    required property bool picked
+    required property string status
+    required property color fill
+
+    padding: 14
+    focusPolicy: Qt.NoFocus
+    hoverEnabled: true
+    Accessible.name: label
+
+    contentItem: RowLayout {
+        spacing: 10
+
+        Label {
+            text: tile.label
+            color: "white"
+            font.pixelSize: Theme.headlineSize - 1
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        Label {
+            objectName: "status"
+            visible: tile.status !== ""
+            text: tile.status === "" ? "" : Icons.glyph(tile.status)
+            color: "white"
+            font.family: Icons.fontFamily
+            font.pixelSize: 22
+        }
+    }
+
+    background: Rectangle {
+        radius: 8
+        color: tile.pressed ? Qt.darker(tile.fill, 1.15) : tile.hovered ? Qt.lighter(tile.fill, 1.08) : tile.fill
+        border.color: "white"
+        border.width: tile.picked ? 3 : 0
+    }
+}

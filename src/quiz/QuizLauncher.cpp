@@ -1,0 +1,49 @@
+#include "QuizLauncher.h"
+
+#include "DeckStore.h"
+#include "QuizBuilder.h"
+#include "QuizRun.h"
+#include "RootInstance.h"
+
+#include <QJSEngine>
+#include <algorithm>
+
+namespace {
+
+const Deck *findDeck(const DeckStore &store, const QString &deckId)
+{
+    const QList<Deck> &decks = store.decks();
+    const auto found =
+        std::find_if(decks.cbegin(), decks.cend(), [&](const Deck &deck) { return deck.id == deckId; });
+    return found == decks.cend() ? nullptr : &*found;
+}
+
+} // namespace
+
+QuizLauncher::QuizLauncher(const QuizRun::Services &services,
+                           std::function<std::unique_ptr<GapTimer>()> makeTimer,
+                           std::function<QRandomGenerator()> makeRandom, QObject *parent)
+    : QObject(parent), m_services(services), m_makeTimer(std::move(makeTimer)),
+      m_makeRandom(std::move(makeRandom))
+{}
+
+QuizLauncher *QuizLauncher::create(QQmlEngine *, QJSEngine *engine)
+{
+    return RootInstance::of<QuizLauncher>(engine);
+}
+
+QuizRun *QuizLauncher::open(const QString &deckId)
+{
+    const Deck *deck = findDeck(m_services.store, deckId);
+    if (!deck)
+        return nullptr;
+    auto *run = new QuizRun(*deck, m_services, m_makeTimer(), m_makeRandom());
+    QJSEngine::setObjectOwnership(run, QJSEngine::JavaScriptOwnership);
+    return run;
+}
+
+bool QuizLauncher::canQuiz(const QString &deckId) const
+{
+    const Deck *deck = findDeck(m_services.store, deckId);
+    return deck && QuizBuilder::canQuiz(*deck);
+}
