@@ -1,10 +1,22 @@
-// QuizBuilder::questions on decks of 1,000 and 10,000 cards, every other one lettered, the backs
-// drawn from 3,000 texts: the time per card should stay flat, so the whole grows about tenfold
-// from the small deck to the large one, not a hundredfold.
+// QuizBuilder::questions and QuizRun::ordered on decks of 1,000 and 10,000 cards, every other one
+// lettered, the backs drawn from 3,000 texts: the time per card should stay flat, so the whole
+// grows about tenfold from the small deck to the large one, not a hundredfold.
 
+#include "CardSpeaker.h"
+#include "DeckStore.h"
+#include "GapTimer.h"
+#include "Http.h"
+#include "Preferences.h"
 #include "QuizBuilder.h"
+#include "QuizRun.h"
+#include "SpeechEngine.h"
+#include "StudyProgress.h"
+#include "TextToSpeechSynthesiser.h"
 
+#include <QCborMap>
+#include <QNetworkAccessManager>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace Qt::StringLiterals;
@@ -51,5 +63,32 @@ void questions(benchmark::State &state)
 }
 
 BENCHMARK(questions)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The quiz's asking order: the questions again, each card's box from a stored map that holds a
+// box for every other card, and the sort.
+void ordered(benchmark::State &state)
+{
+    const Deck deck = deckOf(int(state.range(0)));
+    QTemporaryDir folder;
+    Preferences preferences(folder.path());
+    QCborMap boxes;
+    for (qsizetype i = 0; i < deck.cards.size(); i += 2)
+        boxes.insert(StudyProgress::key(deck, deck.cards[i]), 1 + i % 5);
+    preferences.set(StudyProgress::boxesKey, boxes);
+    QNetworkAccessManager network;
+    Http http(network);
+    DeckStore store(preferences, http, QUrl(u"http://127.0.0.1:9/decks.json"_s));
+    SpeechEngine speech(u"flite"_s);
+    CardSpeaker speaker(preferences, std::make_unique<TextToSpeechSynthesiser>(speech));
+    QuizRun run(deck, QuizRun::Services{store, speaker, preferences, http, {}},
+                std::make_unique<SteadyGapTimer>(), QRandomGenerator(1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(run.ordered().size());
+    state.counters["per_card"] =
+        benchmark::Counter(double(deck.cards.size()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(ordered)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
