@@ -15,13 +15,7 @@ ImageLoader::ImageLoader(const QString &cacheFolder, QObject *parent)
     m_disk.setMaximumCacheSize(diskCapacity);
 }
 
-// Ends every request still running, so the runs awaiting them finish rather than wait forever.
-ImageLoader::~ImageLoader()
-{
-    const QList<QNetworkReply *> running = m_network.findChildren<QNetworkReply *>();
-    for (QNetworkReply *reply : running)
-        reply->abort();
-}
+ImageLoader::~ImageLoader() = default;
 
 QByteArray ImageLoader::userAgent()
 {

@@ -108,6 +108,13 @@ const QString cancelled = u"The request was cancelled."_s;
 
 } // namespace
 
+Http::~Http()
+{
+    const QList<QNetworkReply *> running = m_network.findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : running)
+        reply->abort();
+}
+
 QCoro::Task<Result<HttpReply>> Http::send(HttpRequest request, std::stop_token stop)
 {
     for (int redirects = 0;; ++redirects) {

@@ -48,6 +48,11 @@ public:
     static constexpr int maximumRedirects = 10; // one more is an Error
 
     explicit Http(QNetworkAccessManager &network) : m_network(network) {}
+    // Ends every request still running, so the runs awaiting them finish rather than wait for a
+    // reply that never comes once the network manager is gone.
+    ~Http();
+    Http(const Http &) = delete;
+    Http &operator=(const Http &) = delete;
 
     // A stop request aborts the transfer and ends the request with an Error.
     QCoro::Task<Result<HttpReply>> send(HttpRequest request, std::stop_token stop = {});
