@@ -126,6 +126,12 @@ Item {
                         root.box?.send();
                     }
                     Keys.onEnterPressed: root.box?.send()
+                    background: Rectangle {
+                        radius: 8
+                        color: Theme.baseColor
+                        border.color: parent.activeFocus ? Theme.teal : Theme.tileBorder
+                        border.width: parent.activeFocus ? 2 : 1
+                    }
                 }
                 ToolButton {
                     id: sendButton

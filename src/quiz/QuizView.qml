@@ -297,20 +297,19 @@ Page {
             color: Theme.secondaryText
             Layout.alignment: Qt.AlignHCenter
         }
-        Button {
+        SummaryButton {
             objectName: "quizRetry"
             visible: view.run.missedCount > 0
             text: "Retry the " + view.run.missedCount + " missed"
-            highlighted: true
-            palette.button: Theme.red
-            palette.buttonText: "white"
-            palette.highlight: Theme.red
+            prominent: true
+            tint: Theme.red
             Layout.alignment: Qt.AlignHCenter
             onClicked: view.run.retryMissed()
         }
-        Button {
+        SummaryButton {
             objectName: "quizNewTest"
             text: "New test"
+            tint: Theme.accent
             Layout.alignment: Qt.AlignHCenter
             onClicked: view.run.newTest()
         }

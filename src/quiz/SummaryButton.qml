@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Controls
+import Quillet.Ui
+
+// A summary action: filled in its tint when prominent, else outlined in it.
+AbstractButton {
+    id: button
+
+    property bool prominent: false
+    property color tint: Theme.accent
+
+    leftPadding: 22
+    rightPadding: 22
+    topPadding: 10
+    bottomPadding: 10
+    font.pixelSize: Theme.headlineSize
+    font.weight: Font.DemiBold
+    hoverEnabled: true
+    Accessible.name: text
+
+    contentItem: Label {
+        text: button.text
+        font: button.font
+        color: button.prominent ? "white" : button.tint
+        horizontalAlignment: Text.AlignHCenter
+    }
+    background: Rectangle {
+        radius: 10
+        color: button.prominent ? (button.pressed ? Qt.darker(button.tint, 1.15) : button.tint)
+                                : Qt.alpha(button.tint, button.pressed ? 0.2 : button.hovered ? 0.12 : 0.08)
+        border.color: button.tint
+        border.width: button.prominent ? 0 : 1
+    }
+}
