@@ -59,6 +59,7 @@ Page {
                         objectName: "refreshButton"
                         anchors.fill: parent
                         action: refreshAction
+                        enabled: !DeckStore.loading
                         display: AbstractButton.TextOnly
                         font.family: Icons.fontFamily
                         font.pixelSize: 22
@@ -118,12 +119,10 @@ Page {
         id: refreshAction
 
         shortcut: "F5"
-        enabled: !DeckStore.loading
         onTriggered: DeckStore.refresh()
     }
     Shortcut {
         sequence: "Ctrl+R"
-        enabled: !DeckStore.loading
         onActivated: DeckStore.refresh()
     }
 

@@ -246,9 +246,9 @@ void HomeViewTest::refreshWhileDecksShownKeepsGridWithoutSpinner()
     QVERIFY(!spinnerShown());
     QVERIFY(!item(u"refreshMessage"_s)->isVisible());
     QTRY_VERIFY(!m_app->store().loading());
+    // A quick failure may already have ended while the keys were delivered.
     m_server->setFailure(RepositoryServer::Failure::NotJson);
     QTest::keySequence(m_window, keys);
-    QVERIFY(!item(u"refreshMessage"_s)->isVisible());
     QTRY_VERIFY(item(u"refreshMessage"_s)->isVisible());
     QCOMPARE(countItems(m_window->contentItem(), u"deckTile_"_s), 2);
     QVERIFY(!spinnerShown());
