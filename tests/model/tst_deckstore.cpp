@@ -241,6 +241,7 @@ void DeckStoreLoadTest::firstLoadShowsTheCacheUntilTheDownloadArrives()
     QTRY_COMPARE(deckIds(store->decks()), QStringList{u"cached"_s});
     QVERIFY(store->loading());
     QCOMPARE(store->offlineNotice(), QString());
+    QTRY_COMPARE(m_server->requestCount(m_server->decksPath()), 1); // held back by the server
 
     // The held reply is still out when a refresh answers: the download replaces the cache.
     m_server->setFailure(Failure::None);
