@@ -1,5 +1,7 @@
 #include "DeckDocument.h"
 
+#include "JsonSyntax.h"
+
 #include <QStringDecoder>
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -259,41 +261,8 @@ public:
     }
 };
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
-bool isNumber(std::string_view text)
-{
-    size_t at = 0;
-    const auto skip = [&](std::string_view oneOf) {
-        const bool found = at < text.size() && oneOf.find(text[at]) != std::string_view::npos;
-        at += found ? 1 : 0;
-        return found;
-    };
-    const auto digits = [&] {
-        const size_t start = at;
-        while (at < text.size() && isDigit(text[at]))
-            ++at;
-        return at > start;
-    };
-    skip("-");
-    if (!skip("0") && !digits())
-        return false;
-    if (skip(".") && !digits())
-        return false;
-    if (skip("eE")) {
-        skip("+-");
-        if (!digits())
-            return false;
-    }
-    return at == text.size();
-}
-
 // simdjson rejects numbers beyond 64-bit integers and doubles, which JSON allows. The records hold
-// no numbers, so each can become a 0 padded to its length: offsets stay for the syntax error.
+// no numbers, so each can become a 0 padded to its length.
 QByteArray numbersAsZero(QByteArrayView bytes)
 {
     QByteArray text = bytes.toByteArray();
@@ -306,13 +275,13 @@ QByteArray numbersAsZero(QByteArrayView bytes)
                     ++at;
             }
             ++at;
-        } else if (c == '-' || isDigit(c)) {
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
             // A run of number characters is one token; only a well-formed one is replaced.
             const qsizetype start = at;
             while (at < text.size() &&
                    std::string_view("0123456789+-.eE").find(text.at(at)) != std::string_view::npos)
                 ++at;
-            if (isNumber(std::string_view(text.constData() + start, size_t(at - start)))) {
+            if (JsonSyntax::isNumber(std::string_view(text.constData() + start, size_t(at - start)))) {
                 text[start] = '0';
                 std::fill(text.begin() + start + 1, text.begin() + at, ' ');
             }
@@ -323,32 +292,12 @@ QByteArray numbersAsZero(QByteArrayView bytes)
     return text;
 }
 
-// nlohmann's description of the first fault, naming its line and column; none when it finds none.
-std::optional<QString> locatedFault(QByteArrayView bytes)
+// simdjson says only what kind of fault it met; a second, slower pass says where, in plain words.
+// Out of line, so that the common path compiles as before.
+Q_NEVER_INLINE Q_DECL_COLD_FUNCTION Error syntaxError(QByteArrayView bytes, simdjson::error_code code)
 {
-    try {
-        const auto parsed = nlohmann::json::parse(bytes.begin(), bytes.end());
-        Q_UNUSED(parsed)
-    } catch (const nlohmann::json::parse_error &error) {
-        std::string_view what = error.what();
-        if (const auto start = what.find("] "); start != std::string_view::npos)
-            what.remove_prefix(start + 2);
-        return fromUtf8(what);
-    } catch (const nlohmann::json::exception &) {
-    }
-    return std::nullopt;
-}
-
-// simdjson says only what kind of fault it met; a second, slower parse finds the line and column.
-// That parser stops with no position at a number beyond the double range; it then reads the text
-// again with the numbers as 0.
-Error syntaxError(QByteArrayView bytes, simdjson::error_code code)
-{
-    std::optional<QString> fault = locatedFault(bytes);
-    if (!fault)
-        fault = locatedFault(numbersAsZero(bytes));
     return Error(u"The deck document is not valid JSON: "_s +
-                 fault.value_or(QString::fromUtf8(simdjson::error_message(code))));
+                 JsonSyntax::firstFault(bytes).value_or(QString::fromUtf8(simdjson::error_message(code))));
 }
 
 // One parser per thread keeps its buffers from one read to the next; voice actions read off the
