@@ -1,8 +1,9 @@
 #include "DeckDocument.h"
 
+#include "DeckFormat.h"
+#include "HandEditCheck.h"
 #include "JsonSyntax.h"
 
-#include <QStringDecoder>
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
@@ -12,23 +13,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using namespace DeckFormat;
 using simdjson::dom::element;
 using simdjson::dom::element_type;
-
-// QString::fromUtf8 drops a leading U+FEFF as a byte-order mark; in a text it is a character.
-// Kept out of line so the common path stays as small as a plain fromUtf8 call.
-Q_NEVER_INLINE Q_DECL_COLD_FUNCTION QString fromUtf8KeepingLeadingFeff(QByteArrayView bytes)
-{
-    return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom).decode(bytes);
-}
-
-QString fromUtf8(std::string_view text)
-{
-    const QByteArrayView bytes(text.data(), qsizetype(text.size()));
-    if (Q_UNLIKELY(text.starts_with("\xEF\xBB\xBF")))
-        return fromUtf8KeepingLeadingFeff(bytes);
-    return QString::fromUtf8(bytes);
-}
 
 QString kindName(element_type type)
 {
@@ -50,27 +37,6 @@ QString kindName(element_type type)
     }
     return u"a value"_s;
 }
-
-// Where a member sits, for error descriptions: "the document", "deck 2 (“planets”)", "card 3 of deck 2 (…)".
-struct Place
-{
-    qsizetype deck = -1;
-    QString deckId;
-    bool deckIdKnown = false;
-    qsizetype card = -1;
-
-    QString text() const
-    {
-        if (deck < 0)
-            return u"the document"_s;
-        QString deckText = u"deck %1"_s.arg(deck + 1);
-        if (deckIdKnown)
-            deckText += u" (\u201c%1\u201d)"_s.arg(deckId);
-        if (card < 0)
-            return deckText;
-        return u"card %1 of %2"_s.arg(card + 1).arg(deckText);
-    }
-};
 
 class Reader
 {
@@ -132,15 +98,44 @@ public:
         }
         QMap<QString, QString> map;
         for (auto [key, explanation] : object) {
+            QString letter = fromUtf8(key);
+            // One search finds a repeat, which is skipped, and where a new letter goes.
+            const auto next = map.lowerBound(letter);
+            if (next != map.end() && next.key() == letter)
+                continue;
             std::string_view view;
             if (explanation.get(view) != simdjson::SUCCESS) {
-                wrongKind(u"whyNot\u201d \u2192 \u201c"_s + fromUtf8(key), "a text", explanation.type(),
-                          place);
+                wrongKind(u"whyNot\u201d \u2192 \u201c"_s + letter, "a text", explanation.type(), place);
                 return false;
             }
-            map.insert(fromUtf8(key), fromUtf8(view));
+            map.insert(next, letter, fromUtf8(view));
         }
         out = std::move(map);
+        return true;
+    }
+
+    bool readCardMember(CardMember which, element value, const Place &place, Card &out)
+    {
+        switch (which) {
+        case CardMember::Front:
+            return text(value, "front", place, out.front);
+        case CardMember::Back:
+            return text(value, "back", place, out.back);
+        case CardMember::Image:
+            return optionalText(value, "image", place, out.image);
+        case CardMember::Video:
+            return optionalText(value, "video", place, out.video);
+        case CardMember::BackImage:
+            return optionalText(value, "backImage", place, out.backImage);
+        case CardMember::Why:
+            return optionalText(value, "why", place, out.why);
+        case CardMember::WhyNot:
+            return whyNot(value, place, out.whyNot);
+        case CardMember::KeyDoubt:
+            return optionalText(value, "keyDoubt", place, out.keyDoubt);
+        case CardMember::Unknown: // ignored, so dropped when written
+            break;
+        }
         return true;
     }
 
@@ -151,32 +146,19 @@ public:
             fail(u"%1 must be an object, not %2"_s.arg(place.text(), kindName(value.type())));
             return false;
         }
-        bool hasFront = false;
-        bool hasBack = false;
+        // A member given twice keeps its first value, as a deck's members looked up by name do.
+        unsigned seen = 0; // one bit for each CardMember read
         for (auto [key, member] : object) {
-            bool fine = true;
-            if (key == "front") {
-                fine = text(member, "front", place, out.front);
-                hasFront = true;
-            } else if (key == "back") {
-                fine = text(member, "back", place, out.back);
-                hasBack = true;
-            } else if (key == "image") {
-                fine = optionalText(member, "image", place, out.image);
-            } else if (key == "video") {
-                fine = optionalText(member, "video", place, out.video);
-            } else if (key == "backImage") {
-                fine = optionalText(member, "backImage", place, out.backImage);
-            } else if (key == "why") {
-                fine = optionalText(member, "why", place, out.why);
-            } else if (key == "whyNot") {
-                fine = whyNot(member, place, out.whyNot);
-            } else if (key == "keyDoubt") {
-                fine = optionalText(member, "keyDoubt", place, out.keyDoubt);
-            }
-            if (!fine)
+            const CardMember which = cardMember(key);
+            const unsigned bit = 1u << unsigned(which);
+            if (seen & bit)
+                continue;
+            seen |= bit;
+            if (!readCardMember(which, member, place, out))
                 return false;
         }
+        const bool hasFront = seen & (1u << unsigned(CardMember::Front));
+        const bool hasBack = seen & (1u << unsigned(CardMember::Back));
         if (!hasFront)
             missing("front", place);
         else if (!hasBack)
@@ -323,7 +305,7 @@ void putOptional(nlohmann::ordered_json &object, const char *member, const std::
 
 namespace DeckDocument {
 
-Result<DeckFile> read(QByteArrayView bytes)
+Result<DeckFile> read(QByteArrayView bytes, QStringList *warnings)
 {
     // Editors on some systems start the file with a byte-order mark. Neither parser sees it, so
     // columns on the first line count from the first character an editor shows.
@@ -341,6 +323,8 @@ Result<DeckFile> read(QByteArrayView bytes)
     auto document = reader.document(root);
     if (!document)
         return *reader.failure;
+    if (warnings)
+        checkHandEdits(root, *document, *warnings);
     return std::move(*document);
 }
 

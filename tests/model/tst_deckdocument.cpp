@@ -54,6 +54,8 @@ private Q_SLOTS:
     void readsValidDocuments();
     void rejectsInvalidDocuments_data();
     void rejectsInvalidDocuments();
+    void warnsAboutHandEdits_data();
+    void warnsAboutHandEdits();
     void writesMembersInOrderWithSlashesAndUtf8Plain();
     void writesOnlyPresentMembers();
     void dropsUnknownMembersOnWrite();
@@ -121,6 +123,14 @@ void TestDeckDocument::readsValidDocuments_data()
                       R"({"front":"1","back":"a"}]},{"id":"x","name":"Second","cards":[]}]})")
         << QList<Deck>{{u"x"_s, u"First"_s, {plain(u"2"_s, u"b"_s), plain(u"1"_s, u"a"_s)}},
                        {u"x"_s, u"Second"_s, {}}};
+
+    // As simdjson's lookup of a deck's members does; the repeats are not read at all.
+    Card first = plain(u"Q"_s, u"A"_s);
+    first.whyNot = QMap<QString, QString>{{u"A"_s, u"x"_s}};
+    QTest::newRow("a member given twice keeps the first")
+        << QByteArray(R"({"decks":[{"id":"a","name":"A","cards":[{"front":"Q","back":"A","front":2,)"
+                      R"("whyNot":{"A":"x","A":3},"whyNot":null}],"id":"b","cards":{}}],"decks":5})")
+        << QList<Deck>{{u"a"_s, u"A"_s, {first}}};
 
     QTest::newRow("escapes and UTF-8 decoded")
         << cardsDocument("{\"front\":\"caf\\u00e9 \\/ \\\"q\\\"\\n\",\"back\":\"\xe6\x9c\xa8\xe6\x98\x9f "
@@ -282,6 +292,62 @@ void TestDeckDocument::rejectsInvalidDocuments()
     const Result<DeckFile> document = DeckDocument::read(json);
     QVERIFY(!document.ok());
     QCOMPARE(document.error().description(), description);
+}
+
+void TestDeckDocument::warnsAboutHandEdits_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QStringList>("warnings");
+
+    const QString unknown = u" is unknown: the app ignores it and drops it when it writes the document."_s;
+    const QString twice = u": the app keeps the first and drops the others."_s;
+    const QString card1 = u"card 1 of deck 1 (\u201ca\u201d)"_s;
+
+    QTest::newRow("none for known members, nulls and any whyNot letter")
+        << cardsDocument(R"({"front":"Q","back":"A","image":null,"whyNot":{"A":"x","Z9":"y"}})")
+        << QStringList{};
+    QTest::newRow("unknown members at every level, not what they hold")
+        << QByteArray(R"({"version":3,"decks":[{"id":"a","colour":[1,{"x":null}],"name":"A",)"
+                      R"("cards":[{"front":"Q","imgae":"https://example.org/a.png","back":"A"}]}]})")
+        << QStringList{u"\u201cversion\u201d in the document"_s + unknown,
+                       u"\u201ccolour\u201d in deck 1 (\u201ca\u201d)"_s + unknown,
+                       u"\u201cimgae\u201d in "_s + card1 + unknown};
+    QTest::newRow("members given twice, each once")
+        << QByteArray(
+               R"({"decks":[{"id":"a","id":"b","name":"A","cards":[{"front":"Q","back":"A","front":"R",)"
+               R"("front":"S","note":1,"note":2,"whyNot":{"A":"x","A":"y"}}]}],"decks":[]})")
+        << QStringList{u"\u201cdecks\u201d is given more than once in the document"_s + twice,
+                       u"\u201cid\u201d is given more than once in deck 1 (\u201ca\u201d)"_s + twice,
+                       u"\u201cfront\u201d is given more than once in "_s + card1 + twice,
+                       u"\u201cnote\u201d in "_s + card1 + unknown,
+                       u"\u201cwhyNot\u201d \u2192 \u201cA\u201d is given more than once in "_s + card1 +
+                           twice};
+    QTest::newRow("decks sharing an id")
+        << QByteArray(R"({"decks":[{"id":"x","name":"A","cards":[]},{"id":"y","name":"B","cards":[]},)"
+                      R"({"id":"x","name":"C","cards":[]},{"id":"x","name":"D","cards":[]}]})")
+        << QStringList{u"deck 3 (\u201cx\u201d) has the same id as deck 1."_s,
+                       u"deck 4 (\u201cx\u201d) has the same id as deck 1."_s};
+    QTest::newRow("empty id and name")
+        << QByteArray(R"({"decks":[{"id":"","name":"","cards":[]}]})")
+        << QStringList{u"\u201cid\u201d in deck 1 is empty."_s,
+                       u"\u201cname\u201d in deck 1 (\u201c\u201d) is empty."_s};
+    QTest::newRow("none from a document that does not read")
+        << QByteArray(R"({"version":3,"decks":[{"id":"a","id":"a","cards":[]}]})") << QStringList{};
+}
+
+void TestDeckDocument::warnsAboutHandEdits()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QStringList, warnings);
+
+    QStringList found{u"from before"_s};
+    const Result<DeckFile> document = DeckDocument::read(json, &found);
+    QCOMPARE(found, QStringList{u"from before"_s} + warnings);
+    // Looking for warnings does not change what is read.
+    const Result<DeckFile> plainRead = DeckDocument::read(json);
+    QCOMPARE(document.ok(), plainRead.ok());
+    if (document)
+        QCOMPARE(document->decks, plainRead->decks);
 }
 
 void TestDeckDocument::writesMembersInOrderWithSlashesAndUtf8Plain()
