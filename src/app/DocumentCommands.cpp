@@ -3,56 +3,75 @@
 #include "DeckDocument.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void print(std::FILE *stream, const QByteArray &bytes)
-{
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
 
 QString plural(qsizetype count, const QString &one, const QString &many)
 {
     return u"%1 %2"_s.arg(count).arg(count == 1 ? one : many);
 }
 
+// The document, with its warnings added to `output`; on failure nothing, and `output` says why.
+std::optional<DeckFile> readDocument(const QString &path, CommandOutput &output)
+{
+    const bool standardInput = path == u"-"_s;
+    const QString name = standardInput ? u"standard input"_s : path;
+    QFile file(path);
+    const bool opened =
+        standardInput ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
+    if (!opened) {
+        output = {1, {}, u"Cannot read %1: %2\n"_s.arg(name, file.errorString())};
+        return std::nullopt;
+    }
+    QStringList warnings;
+    Result<DeckFile> document = DeckDocument::read(file.readAll(), &warnings);
+    if (!document) {
+        output = {1, {}, document.error().description() + u'\n'};
+        return std::nullopt;
+    }
+    for (const QString &warning : std::as_const(warnings))
+        output.err += u"warning: "_s + warning + u'\n';
+    return std::move(document).value();
+}
+
 } // namespace
 
-std::optional<int> runDocumentCommand(int argc, char **argv)
+CommandOutput validateDocument(const QString &path, bool strict)
 {
-    if (argc < 2)
-        return std::nullopt;
-    const bool validate = std::strcmp(argv[1], "validate") == 0;
-    const bool format = std::strcmp(argv[1], "format") == 0;
-    if (!validate && !format)
-        return std::nullopt;
-    if (argc != 3) {
-        print(stderr, "usage: quillet validate FILE | quillet format FILE\n");
-        return 2;
-    }
-
-    const QString path = QFile::decodeName(argv[2]);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        print(stderr, (u"Cannot read %1: %2\n"_s.arg(path, file.errorString())).toUtf8());
-        return 1;
-    }
-    const Result<DeckFile> document = DeckDocument::read(file.readAll());
-    if (!document) {
-        print(stderr, (document.error().description() + u'\n').toUtf8());
-        return 1;
-    }
-    if (format) {
-        print(stdout, DeckDocument::write(document.value()));
-        return 0;
-    }
+    CommandOutput output;
+    const std::optional<DeckFile> document = readDocument(path, output);
+    if (!document)
+        return output;
     const QString summary = plural(document->decks.size(), u"deck"_s, u"decks"_s) + u", "_s +
-                            plural(DeckDocument::cardCount(document.value()), u"card"_s, u"cards"_s);
-    print(stdout, (summary + u'\n').toUtf8());
-    return 0;
+                            plural(DeckDocument::cardCount(*document), u"card"_s, u"cards"_s);
+    output.out = (summary + u'\n').toUtf8();
+    // Only warnings are in `err` when the document reads.
+    if (strict && !output.err.isEmpty())
+        output.exitCode = 1;
+    return output;
+}
+
+CommandOutput formatDocument(const QString &path, bool inPlace)
+{
+    CommandOutput output;
+    const std::optional<DeckFile> document = readDocument(path, output);
+    if (!document)
+        return output;
+    const QByteArray written = DeckDocument::write(*document);
+    if (!inPlace) {
+        output.out = written;
+        return output;
+    }
+    // QSaveFile writes beside FILE and renames over it only when everything is written.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(written) != written.size() || !file.commit()) {
+        output.exitCode = 1;
+        output.err += u"Cannot write %1: %2\n"_s.arg(path, file.errorString());
+    }
+    return output;
 }

@@ -1,6 +1,9 @@
 #include "DeckDocument.h"
 
-#include <QStringDecoder>
+#include "DeckFormat.h"
+#include "HandEditCheck.h"
+#include "JsonSyntax.h"
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
@@ -10,23 +13,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using namespace DeckFormat;
 using simdjson::dom::element;
 using simdjson::dom::element_type;
-
-// QString::fromUtf8 drops a leading U+FEFF as a byte-order mark; in a text it is a character.
-// Kept out of line so the common path stays as small as a plain fromUtf8 call.
-Q_NEVER_INLINE Q_DECL_COLD_FUNCTION QString fromUtf8KeepingLeadingFeff(QByteArrayView bytes)
-{
-    return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom).decode(bytes);
-}
-
-QString fromUtf8(std::string_view text)
-{
-    const QByteArrayView bytes(text.data(), qsizetype(text.size()));
-    if (Q_UNLIKELY(text.starts_with("\xEF\xBB\xBF")))
-        return fromUtf8KeepingLeadingFeff(bytes);
-    return QString::fromUtf8(bytes);
-}
 
 QString kindName(element_type type)
 {
@@ -48,27 +37,6 @@ QString kindName(element_type type)
     }
     return u"a value"_s;
 }
-
-// Where a member sits, for error descriptions: "the document", "deck 2 (“planets”)", "card 3 of deck 2 (…)".
-struct Place
-{
-    qsizetype deck = -1;
-    QString deckId;
-    bool deckIdKnown = false;
-    qsizetype card = -1;
-
-    QString text() const
-    {
-        if (deck < 0)
-            return u"the document"_s;
-        QString deckText = u"deck %1"_s.arg(deck + 1);
-        if (deckIdKnown)
-            deckText += u" (\u201c%1\u201d)"_s.arg(deckId);
-        if (card < 0)
-            return deckText;
-        return u"card %1 of %2"_s.arg(card + 1).arg(deckText);
-    }
-};
 
 class Reader
 {
@@ -130,15 +98,44 @@ public:
         }
         QMap<QString, QString> map;
         for (auto [key, explanation] : object) {
+            QString letter = fromUtf8(key);
+            // One search finds a repeat, which is skipped, and where a new letter goes.
+            const auto next = map.lowerBound(letter);
+            if (next != map.end() && next.key() == letter)
+                continue;
             std::string_view view;
             if (explanation.get(view) != simdjson::SUCCESS) {
-                wrongKind(u"whyNot\u201d \u2192 \u201c"_s + fromUtf8(key), "a text", explanation.type(),
-                          place);
+                wrongKind(u"whyNot\u201d \u2192 \u201c"_s + letter, "a text", explanation.type(), place);
                 return false;
             }
-            map.insert(fromUtf8(key), fromUtf8(view));
+            map.insert(next, letter, fromUtf8(view));
         }
         out = std::move(map);
+        return true;
+    }
+
+    bool readCardMember(CardMember which, element value, const Place &place, Card &out)
+    {
+        switch (which) {
+        case CardMember::Front:
+            return text(value, "front", place, out.front);
+        case CardMember::Back:
+            return text(value, "back", place, out.back);
+        case CardMember::Image:
+            return optionalText(value, "image", place, out.image);
+        case CardMember::Video:
+            return optionalText(value, "video", place, out.video);
+        case CardMember::BackImage:
+            return optionalText(value, "backImage", place, out.backImage);
+        case CardMember::Why:
+            return optionalText(value, "why", place, out.why);
+        case CardMember::WhyNot:
+            return whyNot(value, place, out.whyNot);
+        case CardMember::KeyDoubt:
+            return optionalText(value, "keyDoubt", place, out.keyDoubt);
+        case CardMember::Unknown: // ignored, so dropped when written
+            break;
+        }
         return true;
     }
 
@@ -149,32 +146,19 @@ public:
             fail(u"%1 must be an object, not %2"_s.arg(place.text(), kindName(value.type())));
             return false;
         }
-        bool hasFront = false;
-        bool hasBack = false;
+        // A member given twice keeps its first value, as a deck's members looked up by name do.
+        unsigned seen = 0; // one bit for each CardMember read
         for (auto [key, member] : object) {
-            bool fine = true;
-            if (key == "front") {
-                fine = text(member, "front", place, out.front);
-                hasFront = true;
-            } else if (key == "back") {
-                fine = text(member, "back", place, out.back);
-                hasBack = true;
-            } else if (key == "image") {
-                fine = optionalText(member, "image", place, out.image);
-            } else if (key == "video") {
-                fine = optionalText(member, "video", place, out.video);
-            } else if (key == "backImage") {
-                fine = optionalText(member, "backImage", place, out.backImage);
-            } else if (key == "why") {
-                fine = optionalText(member, "why", place, out.why);
-            } else if (key == "whyNot") {
-                fine = whyNot(member, place, out.whyNot);
-            } else if (key == "keyDoubt") {
-                fine = optionalText(member, "keyDoubt", place, out.keyDoubt);
-            }
-            if (!fine)
+            const CardMember which = cardMember(key);
+            const unsigned bit = 1u << unsigned(which);
+            if (seen & bit)
+                continue;
+            seen |= bit;
+            if (!readCardMember(which, member, place, out))
                 return false;
         }
+        const bool hasFront = seen & (1u << unsigned(CardMember::Front));
+        const bool hasBack = seen & (1u << unsigned(CardMember::Back));
         if (!hasFront)
             missing("front", place);
         else if (!hasBack)
@@ -259,41 +243,8 @@ public:
     }
 };
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
-bool isNumber(std::string_view text)
-{
-    size_t at = 0;
-    const auto skip = [&](std::string_view oneOf) {
-        const bool found = at < text.size() && oneOf.find(text[at]) != std::string_view::npos;
-        at += found ? 1 : 0;
-        return found;
-    };
-    const auto digits = [&] {
-        const size_t start = at;
-        while (at < text.size() && isDigit(text[at]))
-            ++at;
-        return at > start;
-    };
-    skip("-");
-    if (!skip("0") && !digits())
-        return false;
-    if (skip(".") && !digits())
-        return false;
-    if (skip("eE")) {
-        skip("+-");
-        if (!digits())
-            return false;
-    }
-    return at == text.size();
-}
-
 // simdjson rejects numbers beyond 64-bit integers and doubles, which JSON allows. The records hold
-// no numbers, so each can become a 0 padded to its length: offsets stay for the syntax error.
+// no numbers, so each can become a 0 padded to its length.
 QByteArray numbersAsZero(QByteArrayView bytes)
 {
     QByteArray text = bytes.toByteArray();
@@ -306,13 +257,13 @@ QByteArray numbersAsZero(QByteArrayView bytes)
                     ++at;
             }
             ++at;
-        } else if (c == '-' || isDigit(c)) {
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
             // A run of number characters is one token; only a well-formed one is replaced.
             const qsizetype start = at;
             while (at < text.size() &&
                    std::string_view("0123456789+-.eE").find(text.at(at)) != std::string_view::npos)
                 ++at;
-            if (isNumber(std::string_view(text.constData() + start, size_t(at - start)))) {
+            if (JsonSyntax::isNumber(std::string_view(text.constData() + start, size_t(at - start)))) {
                 text[start] = '0';
                 std::fill(text.begin() + start + 1, text.begin() + at, ' ');
             }
@@ -323,32 +274,12 @@ QByteArray numbersAsZero(QByteArrayView bytes)
     return text;
 }
 
-// nlohmann's description of the first fault, naming its line and column; none when it finds none.
-std::optional<QString> locatedFault(QByteArrayView bytes)
+// simdjson says only what kind of fault it met; a second, slower pass says where, in plain words.
+// Out of line, so that the common path compiles as before.
+Q_NEVER_INLINE Q_DECL_COLD_FUNCTION Error syntaxError(QByteArrayView bytes, simdjson::error_code code)
 {
-    try {
-        const auto parsed = nlohmann::json::parse(bytes.begin(), bytes.end());
-        Q_UNUSED(parsed)
-    } catch (const nlohmann::json::parse_error &error) {
-        std::string_view what = error.what();
-        if (const auto start = what.find("] "); start != std::string_view::npos)
-            what.remove_prefix(start + 2);
-        return fromUtf8(what);
-    } catch (const nlohmann::json::exception &) {
-    }
-    return std::nullopt;
-}
-
-// simdjson says only what kind of fault it met; a second, slower parse finds the line and column.
-// That parser stops with no position at a number beyond the double range; it then reads the text
-// again with the numbers as 0.
-Error syntaxError(QByteArrayView bytes, simdjson::error_code code)
-{
-    std::optional<QString> fault = locatedFault(bytes);
-    if (!fault)
-        fault = locatedFault(numbersAsZero(bytes));
     return Error(u"The deck document is not valid JSON: "_s +
-                 fault.value_or(QString::fromUtf8(simdjson::error_message(code))));
+                 JsonSyntax::firstFault(bytes).value_or(QString::fromUtf8(simdjson::error_message(code))));
 }
 
 // One parser per thread keeps its buffers from one read to the next; voice actions read off the
@@ -374,7 +305,7 @@ void putOptional(nlohmann::ordered_json &object, const char *member, const std::
 
 namespace DeckDocument {
 
-Result<DeckFile> read(QByteArrayView bytes)
+Result<DeckFile> read(QByteArrayView bytes, QStringList *warnings)
 {
     // Editors on some systems start the file with a byte-order mark. Neither parser sees it, so
     // columns on the first line count from the first character an editor shows.
@@ -392,6 +323,8 @@ Result<DeckFile> read(QByteArrayView bytes)
     auto document = reader.document(root);
     if (!document)
         return *reader.failure;
+    if (warnings)
+        checkHandEdits(root, *document, *warnings);
     return std::move(*document);
 }
 

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void readsValidDocuments();
     void rejectsInvalidDocuments_data();
     void rejectsInvalidDocuments();
+    void warnsAboutHandEdits_data();
+    void warnsAboutHandEdits();
     void writesMembersInOrderWithSlashesAndUtf8Plain();
     void writesOnlyPresentMembers();
     void dropsUnknownMembersOnWrite();
@@ -121,6 +123,14 @@ void TestDeckDocument::readsValidDocuments_data()
                       R"({"front":"1","back":"a"}]},{"id":"x","name":"Second","cards":[]}]})")
         << QList<Deck>{{u"x"_s, u"First"_s, {plain(u"2"_s, u"b"_s), plain(u"1"_s, u"a"_s)}},
                        {u"x"_s, u"Second"_s, {}}};
+
+    // As simdjson's lookup of a deck's members does; the repeats are not read at all.
+    Card first = plain(u"Q"_s, u"A"_s);
+    first.whyNot = QMap<QString, QString>{{u"A"_s, u"x"_s}};
+    QTest::newRow("a member given twice keeps the first")
+        << QByteArray(R"({"decks":[{"id":"a","name":"A","cards":[{"front":"Q","back":"A","front":2,)"
+                      R"("whyNot":{"A":"x","A":3},"whyNot":null}],"id":"b","cards":{}}],"decks":5})")
+        << QList<Deck>{{u"a"_s, u"A"_s, {first}}};
 
     QTest::newRow("escapes and UTF-8 decoded")
         << cardsDocument("{\"front\":\"caf\\u00e9 \\/ \\\"q\\\"\\n\",\"back\":\"\xe6\x9c\xa8\xe6\x98\x9f "
@@ -214,32 +224,64 @@ void TestDeckDocument::rejectsInvalidDocuments_data()
     row("whyNot maps a letter to null", cardsDocument(R"({"front":"Q","back":"A","whyNot":{"A":null}})"),
         invalid + u"\u201cwhyNot\u201d \u2192 \u201cA\u201d"_s + card1 + u"a text, not null."_s);
 
-    // Syntax errors name the line and column.
-    row("empty input", "", u"The deck document is not valid JSON: "_s);
-    row("cut short on line 3", "{\n  \"decks\": [\n    {\"id\": ",
-        u"The deck document is not valid JSON: parse error at line 3, column 12"_s);
-    row("trailing garbage", "{\"decks\":[]}\n}",
-        u"The deck document is not valid JSON: parse error at line 2"_s);
-    row("invalid UTF-8", "{\"decks\":[{\"id\":\"\xc3\x28\",\"name\":\"A\",\"cards\":[]}]}",
-        u"The deck document is not valid JSON: parse error at line 1, column 19"_s);
-    row("single quotes", "{'decks':[]}",
-        u"The deck document is not valid JSON: parse error at line 1, column 2"_s);
-    row("leading zero", "{\"decks\":[],\n\"n\":01}",
-        u"The deck document is not valid JSON: parse error at line 2, column 6"_s);
-    row("no digit after the point", "{\"decks\":[],\n\"n\":12.}",
-        u"The deck document is not valid JSON: parse error at line 2, column 8"_s);
-    row("minus alone", "{\"decks\":[-]}",
-        u"The deck document is not valid JSON: parse error at line 1, column 12"_s);
-    row("number where a comma belongs", "{\"decks\":[] 12}",
-        u"The deck document is not valid JSON: parse error at line 1, column 14"_s);
-    row("number beyond the double range before a fault", "{\"n\":1e400,\n\"decks\":]}",
-        u"The deck document is not valid JSON: parse error at line 2, column 9"_s);
-    row("byte-order mark, then a fault", "\xEF\xBB\xBF{'decks':[]}",
-        u"The deck document is not valid JSON: parse error at line 1, column 2"_s);
-    row("byte-order mark after the first brace", "{\xEF\xBB\xBF\"decks\":[]}",
-        u"The deck document is not valid JSON: parse error at line 1, column 2"_s);
-    row("byte-order mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF{\"decks\":[]}",
-        u"The deck document is not valid JSON: "_s);
+    // Syntax errors say what is wrong in plain words, at its line and column (in characters).
+    const auto syntax = [](const char *name, const QByteArray &json, const QString &where) {
+        QTest::newRow(name) << json << u"The deck document is not valid JSON: "_s + where;
+    };
+    syntax("empty input", "", u"line 1, column 1: the document is empty."_s);
+    syntax("cut short on line 3",
+           "{\n  \"decks\": [\n    {\"id\": ", u"line 3, column 12: the document ends too early."_s);
+    syntax("nested deeply and cut short", QByteArray(100'000, '['),
+           u"line 1, column 100001: the document ends too early."_s);
+    syntax("trailing garbage", "{\"decks\":[]}\n}",
+           u"line 2, column 1: unexpected characters after the document."_s);
+    syntax("a word for a value", "{\"decks\": [\n  oops\n]}", u"line 2, column 3: expected a value."_s);
+    syntax("no comma between members", "{\"decks\":[]\n \"x\":1}",
+           u"line 2, column 2: expected ',' or '}' after a member."_s);
+    syntax("number where a comma belongs", "{\"decks\":[] 12}",
+           u"line 1, column 13: expected ',' or '}' after a member."_s);
+    syntax("no comma between items", "{\"decks\":[{} {}]}",
+           u"line 1, column 14: expected ',' or ']' after an item."_s);
+    syntax("comma before ]", "{\"decks\":[{},]}",
+           u"line 1, column 14: expected another item after ',', not ']'."_s);
+    syntax("comma before }", "{\"decks\":[],}",
+           u"line 1, column 13: expected another member after ',', not '}'."_s);
+    syntax("member name without quotes", "{decks:[]}",
+           u"line 1, column 2: expected a member name in double quotes."_s);
+    syntax("single quotes", "{'decks':[]}",
+           u"line 1, column 2: texts and member names take double quotes (\"), not single quotes."_s);
+    syntax("no colon", "{\"decks\" []}", u"line 1, column 10: expected ':' after the member name."_s);
+    // Where the text begins: its closing quote is missing somewhere after that.
+    syntax("text running into the next line", "{\"decks\":[{\"id\":\"a,\n\"name\":\"A\",\"cards\":[]}]}",
+           u"line 1, column 17: a text starts here and is missing its closing quote."_s);
+    syntax("text running to the end, after a two-byte character", "{\"decks\":[],\n\"\xc3\xa9\":\"x",
+           u"line 2, column 5: a text starts here and is missing its closing quote."_s);
+    syntax(
+        "tab in a text", "{\"decks\":[],\"x\":\"a\tb\"}",
+        u"line 1, column 19: a text holds the control character U+0009; write it as an escape such as \\t."_s);
+    syntax("backslash that starts no escape", "{\"decks\":[],\"x\":\"C:\\Users\"}",
+           u"line 1, column 20: a '\\' in a text starts an escape such as \\n or \\\"; write \\\\ for a "
+           u"backslash itself."_s);
+    syntax("\\u with three digits", "{\"decks\":[],\"x\":\"\\u12f\"}",
+           u"line 1, column 18: '\\u' must be followed by four hexadecimal digits."_s);
+    syntax("half a surrogate pair", "{\"decks\":[],\"x\":\"\\ud83dx\"}",
+           u"line 1, column 18: '\\ud83d' is half of a surrogate pair and its other half is missing."_s);
+    syntax("invalid UTF-8", "{\"decks\":[{\"id\":\"\xc3\x28\",\"name\":\"A\",\"cards\":[]}]}",
+           u"line 1, column 18: this character is not UTF-8; save the document as UTF-8."_s);
+    syntax("leading zero", "{\"decks\":[],\n\"n\":01}", u"line 2, column 5: '01' is not a valid number."_s);
+    syntax("no digit after the point", "{\"decks\":[],\n\"n\":12.}",
+           u"line 2, column 5: '12.' is not a valid number."_s);
+    syntax("minus alone", "{\"decks\":[-]}", u"line 1, column 11: '-' is not a valid number."_s);
+    syntax("number beyond the double range before a fault", "{\"n\":1e400,\n\"decks\":]}",
+           u"line 2, column 9: expected a value."_s);
+    syntax("byte-order mark, then a fault", "\xEF\xBB\xBF{'decks':[]}",
+           u"line 1, column 2: texts and member names take double quotes (\"), not single quotes."_s);
+    const QString misplacedMark =
+        u": a byte-order mark (U+FEFF) is allowed only at the very start of the document."_s;
+    syntax("byte-order mark after the first brace", "{\xEF\xBB\xBF\"decks\":[]}",
+           u"line 1, column 2"_s + misplacedMark);
+    syntax("byte-order mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF{\"decks\":[]}",
+           u"line 1, column 1"_s + misplacedMark);
 }
 
 void TestDeckDocument::rejectsInvalidDocuments()
@@ -249,12 +291,63 @@ void TestDeckDocument::rejectsInvalidDocuments()
 
     const Result<DeckFile> document = DeckDocument::read(json);
     QVERIFY(!document.ok());
-    // Messages ending in "." are exact; syntax errors are checked up to where the reader's own words begin.
-    if (description.endsWith(u'.'))
-        QCOMPARE(document.error().description(), description);
-    else
-        QVERIFY2(document.error().description().startsWith(description),
-                 qPrintable(document.error().description()));
+    QCOMPARE(document.error().description(), description);
+}
+
+void TestDeckDocument::warnsAboutHandEdits_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QStringList>("warnings");
+
+    const QString unknown = u" is unknown: the app ignores it and drops it when it writes the document."_s;
+    const QString twice = u": the app keeps the first and drops the others."_s;
+    const QString card1 = u"card 1 of deck 1 (\u201ca\u201d)"_s;
+
+    QTest::newRow("none for known members, nulls and any whyNot letter")
+        << cardsDocument(R"({"front":"Q","back":"A","image":null,"whyNot":{"A":"x","Z9":"y"}})")
+        << QStringList{};
+    QTest::newRow("unknown members at every level, not what they hold")
+        << QByteArray(R"({"version":3,"decks":[{"id":"a","colour":[1,{"x":null}],"name":"A",)"
+                      R"("cards":[{"front":"Q","imgae":"https://example.org/a.png","back":"A"}]}]})")
+        << QStringList{u"\u201cversion\u201d in the document"_s + unknown,
+                       u"\u201ccolour\u201d in deck 1 (\u201ca\u201d)"_s + unknown,
+                       u"\u201cimgae\u201d in "_s + card1 + unknown};
+    QTest::newRow("members given twice, each once")
+        << QByteArray(
+               R"({"decks":[{"id":"a","id":"b","name":"A","cards":[{"front":"Q","back":"A","front":"R",)"
+               R"("front":"S","note":1,"note":2,"whyNot":{"A":"x","A":"y"}}]}],"decks":[]})")
+        << QStringList{u"\u201cdecks\u201d is given more than once in the document"_s + twice,
+                       u"\u201cid\u201d is given more than once in deck 1 (\u201ca\u201d)"_s + twice,
+                       u"\u201cfront\u201d is given more than once in "_s + card1 + twice,
+                       u"\u201cnote\u201d in "_s + card1 + unknown,
+                       u"\u201cwhyNot\u201d \u2192 \u201cA\u201d is given more than once in "_s + card1 +
+                           twice};
+    QTest::newRow("decks sharing an id")
+        << QByteArray(R"({"decks":[{"id":"x","name":"A","cards":[]},{"id":"y","name":"B","cards":[]},)"
+                      R"({"id":"x","name":"C","cards":[]},{"id":"x","name":"D","cards":[]}]})")
+        << QStringList{u"deck 3 (\u201cx\u201d) has the same id as deck 1."_s,
+                       u"deck 4 (\u201cx\u201d) has the same id as deck 1."_s};
+    QTest::newRow("empty id and name")
+        << QByteArray(R"({"decks":[{"id":"","name":"","cards":[]}]})")
+        << QStringList{u"\u201cid\u201d in deck 1 is empty."_s,
+                       u"\u201cname\u201d in deck 1 (\u201c\u201d) is empty."_s};
+    QTest::newRow("none from a document that does not read")
+        << QByteArray(R"({"version":3,"decks":[{"id":"a","id":"a","cards":[]}]})") << QStringList{};
+}
+
+void TestDeckDocument::warnsAboutHandEdits()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QStringList, warnings);
+
+    QStringList found{u"from before"_s};
+    const Result<DeckFile> document = DeckDocument::read(json, &found);
+    QCOMPARE(found, QStringList{u"from before"_s} + warnings);
+    // Looking for warnings does not change what is read.
+    const Result<DeckFile> plainRead = DeckDocument::read(json);
+    QCOMPARE(document.ok(), plainRead.ok());
+    if (document)
+        QCOMPARE(document->decks, plainRead->decks);
 }
 
 void TestDeckDocument::writesMembersInOrderWithSlashesAndUtf8Plain()

@@ -1,0 +1,136 @@
+#include "CommandLine.h"
+
+#include "AppConfig.h"
+#include "DocumentCommands.h"
+
+#include <QCommandLineParser>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Written out rather than QCommandLineParser's, which wants an application object; 80 columns.
+constexpr char usage[] = R"(Usage: quillet [--demo] [--self-test] [--report-first-frame]
+       quillet validate [--strict] FILE
+       quillet format [--in-place] FILE
+       quillet help | --help | --version
+
+Flashcards from a deck repository. With no command, opens the window:
+  --demo                 use the local demo repository with the sample decks
+  --self-test            load every QML file and the main window, then exit
+  --report-first-frame   print "first-frame" when the deck tiles first show
+
+Commands for a decks.json edited by hand (a FILE of - reads standard input);
+both warn about members the app ignores and drops when it writes, members
+given twice, deck ids used twice and empty ids or names:
+  validate FILE          print the number of decks and cards, or what is wrong
+                         and where
+    --strict             exit 1 on warnings too
+  format FILE            print the document exactly as the app writes it
+    --in-place           write it over FILE instead, once all of it is ready
+                         ('format FILE > FILE' empties FILE before it is read)
+
+  -h, --help             print this help
+  -v, --version          print the version and build number
+
+Exit status: 0 done; 1 the document does not read or cannot be written (or
+has warnings, with --strict); 2 a mistake on the command line.
+)";
+
+void print(std::FILE *stream, const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+int finish(const CommandOutput &output)
+{
+    print(stdout, output.out);
+    print(stderr, output.err.toUtf8());
+    return output.exitCode;
+}
+
+CommandOutput printed(const QByteArray &out)
+{
+    return {0, out, {}};
+}
+
+CommandOutput usageError(const QString &text)
+{
+    return {2, {}, u"quillet: "_s + text + u" Try 'quillet --help'.\n"_s};
+}
+
+// Names the first unknown option, with one dash before a letter and two before a word.
+CommandOutput parseError(const QCommandLineParser &parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty())
+        return usageError(parser.errorText());
+    const QString &name = unknown.constFirst();
+    return usageError(u"unknown option '%1%2'."_s.arg(name.size() == 1 ? u"-"_s : u"--"_s, name));
+}
+
+QCommandLineOption helpOption()
+{
+    return QCommandLineOption(QStringList{u"h"_s, u"help"_s});
+}
+
+// `arguments` starts with the command's name, as a program's arguments start with its own.
+CommandOutput runDocumentCommand(const QString &command, const QStringList &arguments)
+{
+    const bool validate = command == u"validate"_s;
+    const QCommandLineOption help = helpOption();
+    const QCommandLineOption strict(u"strict"_s);
+    const QCommandLineOption inPlace(u"in-place"_s);
+    QCommandLineParser parser;
+    parser.addOptions({help, validate ? strict : inPlace});
+    if (!parser.parse(arguments))
+        return parseError(parser);
+    if (parser.isSet(help))
+        return printed(usage);
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 1)
+        return usageError(u"%1 takes one FILE."_s.arg(command));
+    if (validate)
+        return validateDocument(files.first(), parser.isSet(strict));
+    if (parser.isSet(inPlace) && files.first() == u"-"_s)
+        return usageError(u"--in-place needs a FILE to replace, not standard input."_s);
+    return formatDocument(files.first(), parser.isSet(inPlace));
+}
+
+} // namespace
+
+std::variant<int, LaunchOptions> runCommandLine(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    const QCommandLineOption help = helpOption();
+    const QCommandLineOption version(QStringList{u"v"_s, u"version"_s});
+    const QCommandLineOption demo(u"demo"_s);
+    const QCommandLineOption selfTest(u"self-test"_s);
+    const QCommandLineOption firstFrame(u"report-first-frame"_s);
+    QCommandLineParser parser;
+    parser.addOptions({help, version, demo, selfTest, firstFrame});
+    // What follows a command is the command's to read.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    if (!parser.parse(arguments))
+        return finish(parseError(parser));
+    if (parser.isSet(help))
+        return finish(printed(usage));
+    if (parser.isSet(version))
+        return finish(printed(
+            u"quillet %1 (build %2)\n"_s.arg(AppConfig::version(), AppConfig::buildNumber()).toUtf8()));
+
+    const QStringList command = parser.positionalArguments();
+    if (command.isEmpty())
+        return LaunchOptions{parser.isSet(demo), parser.isSet(selfTest), parser.isSet(firstFrame)};
+    const QString &name = command.constFirst();
+    if (name == u"help"_s)
+        return finish(printed(usage));
+    if (name == u"validate"_s || name == u"format"_s)
+        return finish(runDocumentCommand(name, command));
+    return finish(usageError(u"unknown command '%1'."_s.arg(name)));
+}
