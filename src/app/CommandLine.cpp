@@ -11,13 +11,15 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Written out rather than QCommandLineParser's, which wants an application object; 80 columns.
-constexpr char usage[] = R"(Usage: quillet [--demo] [--self-test] [--report-first-frame]
+constexpr char usage[] = R"(Usage: quillet [--demo] [--quiz DECK] [--self-test] [--report-first-frame]
        quillet validate [--strict] FILE
        quillet format [--in-place] FILE
        quillet help | --help | --version
 
 Flashcards from a deck repository. With no command, opens the window:
   --demo                 use the local demo repository with the sample decks
+                         (and its tutor relay)
+  --quiz DECK            open the practice quiz of the deck with the id DECK
   --self-test            load every QML file and the main window, then exit
   --report-first-frame   print "first-frame" when the deck tiles first show
 
@@ -112,8 +114,9 @@ std::variant<int, LaunchOptions> runCommandLine(int argc, char **argv)
     const QCommandLineOption demo(u"demo"_s);
     const QCommandLineOption selfTest(u"self-test"_s);
     const QCommandLineOption firstFrame(u"report-first-frame"_s);
+    const QCommandLineOption quiz(u"quiz"_s, QString(), u"DECK"_s);
     QCommandLineParser parser;
-    parser.addOptions({help, version, demo, selfTest, firstFrame});
+    parser.addOptions({help, version, demo, selfTest, firstFrame, quiz});
     // What follows a command is the command's to read.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     if (!parser.parse(arguments))
@@ -126,7 +129,8 @@ std::variant<int, LaunchOptions> runCommandLine(int argc, char **argv)
 
     const QStringList command = parser.positionalArguments();
     if (command.isEmpty())
-        return LaunchOptions{parser.isSet(demo), parser.isSet(selfTest), parser.isSet(firstFrame)};
+        return LaunchOptions{parser.isSet(demo), parser.isSet(selfTest), parser.isSet(firstFrame),
+                             parser.isSet(quiz) ? std::optional(parser.value(quiz)) : std::nullopt};
     const QString &name = command.constFirst();
     if (name == u"help"_s)
         return finish(printed(usage));

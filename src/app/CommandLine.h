@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QString>
+#include <optional>
 #include <variant>
 
 // How the app with its window is to start.
 struct LaunchOptions
 {
-    bool demo = false;             // --demo
-    bool selfTest = false;         // --self-test
-    bool reportFirstFrame = false; // --report-first-frame
+    bool demo = false;               // --demo
+    bool selfTest = false;           // --self-test
+    bool reportFirstFrame = false;   // --report-first-frame
+    std::optional<QString> quizDeck; // --quiz DECK
 };
 
 // Reads the command line before any application object exists, so that the help, the version,

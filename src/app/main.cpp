@@ -13,6 +13,7 @@
 Q_IMPORT_QML_PLUGIN(Quillet_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_MediaPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_ModelPlugin)
+Q_IMPORT_QML_PLUGIN(Quillet_QuizPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_SpeechPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_UiPlugin)
 
@@ -42,12 +43,20 @@ int main(int argc, char *argv[])
             std::fputs("quillet: the demo repository did not start\n", stderr);
             return 1;
         }
+        // The local server is the demo's tutor relay too.
+        setup.tutorHost = setup.deckSource.adjusted(QUrl::RemovePath).toString();
     }
 
     QuilletApp app(std::move(setup));
     QQuickWindow *window = app.openWindow();
     if (!window)
         return 1;
+    if (options.quizDeck) {
+        app.openQuiz(*options.quizDeck, [](const QString &message) {
+            std::fprintf(stderr, "quillet: %s\n", message.toLocal8Bit().constData());
+            QCoreApplication::exit(1);
+        });
+    }
     if (options.reportFirstFrame)
         reportFirstFrame(*window, app.store());
     return QGuiApplication::exec();

@@ -21,6 +21,7 @@
 Q_IMPORT_QML_PLUGIN(Quillet_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_MediaPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_ModelPlugin)
+Q_IMPORT_QML_PLUGIN(Quillet_QuizPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_SpeechPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_UiPlugin)
 
@@ -82,6 +83,7 @@ private Q_SLOTS:
     void refreshKeepsTheScrollPosition();
     void keysMoveBetweenTiles_data();
     void keysMoveBetweenTiles();
+    void quizOpensForADeckId();
 
 private:
     void serve(int decks);
@@ -358,6 +360,17 @@ void HomeViewTest::keysMoveBetweenTiles()
     // The current tile is in view and drawn as the keyboard's.
     QTRY_VERIFY(item(u"deckTile_deck%1"_s.arg(current)));
     QVERIFY(item(u"deckTile_deck%1"_s.arg(current))->property("keyboardCurrent").toBool());
+}
+
+void HomeViewTest::quizOpensForADeckId()
+{
+    openHome(m_server->decksUrl());
+    QStringList unknown;
+    m_app->openQuiz(u"nonesuch"_s, [&](const QString &message) { unknown.append(message); });
+    m_app->openQuiz(u"planets"_s, [&](const QString &message) { unknown.append(message); });
+    QTRY_VERIFY(item(u"quizQuestion"_s));
+    QTRY_VERIFY(!m_app->store().loading());
+    QCOMPARE(unknown, QStringList{u"There is no deck \u201cnonesuch\u201d in the deck document."_s});
 }
 
 QTEST_MAIN(HomeViewTest)
