@@ -1,6 +1,7 @@
 #include "DeckDocument.h"
 #include "DeckListModel.h"
 #include "DeckStore.h"
+#include "FindItem.h"
 #include "Preferences.h"
 #include "QuilletApp.h"
 #include "RepositoryServer.h"
@@ -36,20 +37,6 @@ Deck deckOf(const QString &id, const QString &name, int cards)
     for (int i = 0; i < cards; ++i)
         deck.cards.append(Card{u"Question %1"_s.arg(i + 1), u"Answer %1"_s.arg(i + 1)});
     return deck;
-}
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    const auto children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 int countItems(QQuickItem *root, const QString &prefix)

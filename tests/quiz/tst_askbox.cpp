@@ -1,15 +1,8 @@
 #include "AskBox.h"
-#include "CardSpeaker.h"
-#include "DeckStore.h"
-#include "Http.h"
 #include "ManualGapTimer.h"
-#include "Preferences.h"
-#include "QuizBuilder.h"
-#include "QuizRun.h"
-#include "RecordingSynthesiser.h"
+#include "QuizServices.h"
 #include "RepositoryServer.h"
 
-#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
 #include <nlohmann/json.hpp>
@@ -38,24 +31,17 @@ class TestAskBox : public QObject
 {
     Q_OBJECT
 
-    struct Fixture
+    struct Fixture : QuizServices
     {
         explicit Fixture(const QUrl &tutor)
             : run(Deck{u"planets"_s, u"Planets"_s, {jupiter(), jupiter(), jupiter()}},
-                  QuizRun::Services{store, speaker, preferences, http, AskBox::endpointFor(tutor.toString())},
-                  std::make_unique<ManualGapTimer>(), QRandomGenerator(1))
+                  services(AskBox::endpointFor(tutor.toString())), std::make_unique<ManualGapTimer>(),
+                  QRandomGenerator(1))
         {
             speaker.setEnabled(false);
             run.shown();
             run.tapOption(0); // wrong: Mars
         }
-        QTemporaryDir folder;
-        Preferences preferences{folder.path()};
-        QNetworkAccessManager network;
-        Http http{network};
-        DeckStore store{preferences, http, QUrl(u"http://127.0.0.1:9/decks.json"_s)};
-        RecordingSynthesiser *synthesiser = new RecordingSynthesiser;
-        CardSpeaker speaker{preferences, std::unique_ptr<Synthesiser>(synthesiser)};
         QuizRun run;
 
         AskBox &box() { return *run.askBox(); }

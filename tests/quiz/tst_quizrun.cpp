@@ -1,16 +1,9 @@
-#include "CardSpeaker.h"
-#include "DeckStore.h"
-#include "Http.h"
 #include "ManualGapTimer.h"
-#include "Preferences.h"
 #include "QuizBuilder.h"
-#include "QuizRun.h"
-#include "RecordingSynthesiser.h"
+#include "QuizServices.h"
 #include "StudyProgress.h"
 
 #include <QAbstractItemModelTester>
-#include <QNetworkAccessManager>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;

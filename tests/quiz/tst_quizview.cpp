@@ -2,6 +2,7 @@
 #include "AskBox.h"
 #include "CardSpeaker.h"
 #include "DeckDocument.h"
+#include "FindItem.h"
 #include "Icons.h"
 #include "QuizLauncher.h"
 #include "QuizRun.h"
@@ -59,20 +60,6 @@ DeckFile document()
         capitals.cards.append(card(u"Capital of "_s + country + u'?', city));
     Deck empty{u"empty"_s, u"Empty"_s, {card(u"a"_s, u""_s), card(u"b"_s, u""_s), card(u"c"_s, u""_s)}};
     return DeckFile{{lettered, multi, capitals, empty}};
-}
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    const auto children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 } // namespace
