@@ -37,21 +37,14 @@ class TestQuizRun : public QObject
 {
     Q_OBJECT
 
-    struct Fixture
+    struct Fixture : QuizServices
     {
         explicit Fixture(Deck quizDeck = planetsDeck(3), bool readAloud = false)
-            : deck(std::move(quizDeck)), run(deck, QuizRun::Services{store, speaker, preferences, http, {}},
-                                             std::unique_ptr<GapTimer>(timer), QRandomGenerator(7))
+            : deck(std::move(quizDeck)),
+              run(deck, services(), std::unique_ptr<GapTimer>(timer), QRandomGenerator(7))
         {
             speaker.setEnabled(readAloud);
         }
-        QTemporaryDir folder;
-        Preferences preferences{folder.path()};
-        QNetworkAccessManager network;
-        Http http{network};
-        DeckStore store{preferences, http, QUrl(u"http://127.0.0.1:9/decks.json"_s)};
-        RecordingSynthesiser *synthesiser = new RecordingSynthesiser;
-        CardSpeaker speaker{preferences, std::unique_ptr<Synthesiser>(synthesiser)};
         ManualGapTimer *timer = new ManualGapTimer;
         Deck deck;
         QuizRun run;
