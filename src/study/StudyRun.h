@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Records.h"
+#include "StudyProgress.h"
+
+#include <QObject>
+#include <QSizeF>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+class DeckStore;
+
+// One swipe-study run over a copy of one deck: the queue by box, the current card and its side,
+// got, missed and skip with exact undo, and the fly-off that holds further requests off. Grades
+// go through the store; undo writes the card's progress back as it was. UI thread only.
+class StudyRun : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the app for one deck")
+    Q_PROPERTY(QString deckName READ deckName CONSTANT)
+    Q_PROPERTY(int cardCount READ cardCount NOTIFY changed)
+    Q_PROPERTY(int index READ index NOTIFY changed)
+    Q_PROPERTY(bool flipped READ flipped NOTIFY changed)
+    Q_PROPERTY(int gotCount READ gotCount NOTIFY changed)
+    Q_PROPERTY(int missedCount READ missedCount NOTIFY changed)
+    Q_PROPERTY(bool flyingOff READ flyingOff NOTIFY changed)
+    Q_PROPERTY(bool complete READ complete NOTIFY changed)
+    Q_PROPERTY(bool canUndo READ canUndo NOTIFY changed)
+    Q_PROPERTY(QString front READ front NOTIFY changed)
+    Q_PROPERTY(QString back READ back NOTIFY changed)
+    Q_PROPERTY(QSizeF drag READ drag WRITE setDrag NOTIFY dragChanged)
+
+public:
+    enum class Verdict
+    {
+        Got,
+        Missed,
+        Skipped,
+    };
+    Q_ENUM(Verdict)
+
+    // What taking one verdict back needs: the card's progress just before it.
+    struct Step
+    {
+        StudyProgress::CardProgress progress;
+        Verdict verdict;
+    };
+
+    // What is on screen; the screen reacts to each change of it.
+    struct ShownSide
+    {
+        qsizetype index = 0;
+        bool flipped = false;
+        friend bool operator==(const ShownSide &, const ShownSide &) = default;
+    };
+
+    StudyRun(Deck deck, DeckStore &store, QObject *parent = nullptr);
+
+    // The deck's cards sorted by box, lowest first, document order within a box; counters and
+    // history cleared.
+    Q_INVOKABLE void start();
+    // A got or missed verdict for the current card, then the next card.
+    void grade(bool got);
+    // Passes over the current card (animated by the screen); nothing while flying off or complete.
+    Q_INVOKABLE void skip();
+    // Got or missed from a button, key or swipe: the screen animates the card off and calls
+    // finishFly, which grades it. Requests while a card flies off are dropped.
+    Q_INVOKABLE void fly(StudyRun::Verdict verdict);
+    Q_INVOKABLE void finishFly();
+    // Takes the newest step back, progress included, exactly as it was before.
+    Q_INVOKABLE void undo();
+    Q_INVOKABLE void flip();
+    // The screen shows: the first showing starts the run; later ones keep it.
+    Q_INVOKABLE void shown();
+
+    const Deck &deck() const { return m_deck; }
+    QString deckName() const { return m_deck.name; }
+    const QList<Card> &queue() const { return m_queue; }
+    const QList<Step> &history() const { return m_history; }
+    int cardCount() const { return int(m_queue.size()); }
+    int index() const { return int(m_index); }
+    bool flipped() const { return m_flipped; }
+    int gotCount() const { return m_gotCount; }
+    int missedCount() const { return m_missedCount; }
+    bool flyingOff() const { return m_flyingOff; }
+    bool complete() const { return m_index >= m_queue.size(); }
+    bool canUndo() const { return !m_history.isEmpty() && !m_flyingOff; }
+    QString front() const;
+    QString back() const;
+    QSizeF drag() const { return m_drag; }
+    void setDrag(QSizeF drag);
+    ShownSide shownSide() const { return {m_index, m_flipped}; }
+
+Q_SIGNALS:
+    void changed();
+    void dragChanged();
+    void shownSideChanged();
+
+private:
+    const Card *current() const;
+    void record(Verdict verdict);
+    void advance();
+    void update(const ShownSide &before);
+
+    Deck m_deck;
+    DeckStore &m_store;
+    QList<Card> m_queue;
+    qsizetype m_index = 0;
+    bool m_flipped = false;
+    int m_gotCount = 0;
+    int m_missedCount = 0;
+    QSizeF m_drag;
+    bool m_flyingOff = false;
+    std::optional<Verdict> m_flying;
+    QList<Step> m_history;
+};
