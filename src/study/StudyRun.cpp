@@ -30,7 +30,7 @@ void StudyRun::start()
     m_gotCount = 0;
     m_missedCount = 0;
     m_history.clear();
-    setDrag({});
+    setDrag(QSizeF(0, 0));
     update(before);
 }
 
@@ -71,7 +71,7 @@ void StudyRun::finishFly()
     if (!m_flyingOff)
         return;
     grade(m_flying == Verdict::Got);
-    setDrag({});
+    setDrag(QSizeF(0, 0));
     m_flyingOff = false;
     m_flying.reset();
     Q_EMIT changed();

@@ -110,7 +110,7 @@ private:
     bool m_flipped = false;
     int m_gotCount = 0;
     int m_missedCount = 0;
-    QSizeF m_drag;
+    QSizeF m_drag{0, 0}; // at rest
     bool m_flyingOff = false;
     std::optional<Verdict> m_flying;
     QList<Step> m_history;
