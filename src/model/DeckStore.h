@@ -54,6 +54,8 @@ public:
     Q_INVOKABLE void refresh();
 
     qint64 box(const Deck &deck, const Card &card) const;
+    // Every stored box, as stored now.
+    const LeitnerSync::Boxes &boxes() const { return boxIndex().boxes; }
     void grade(const Deck &deck, const Card &card, bool got);
     int masteredCount(const Deck &deck) const;
     // One card's box and learned time, and putting both back exactly (for undo). Not a grade: the

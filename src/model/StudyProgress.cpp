@@ -4,7 +4,9 @@
 
 #include <QCborMap>
 #include <QCborStreamWriter>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -72,6 +74,21 @@ namespace StudyProgress {
 QString key(const Deck &deck, const Card &card)
 {
     return deck.id + u'|' + card.front;
+}
+
+QList<Card> sortedByBox(const Deck &deck, const QList<Card> &cards, const LeitnerSync::Boxes &boxes)
+{
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(size_t(cards.size()));
+    for (qsizetype i = 0; i < cards.size(); ++i)
+        order.emplace_back(boxes.value(key(deck, cards[i]), lowestBox), i);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<Card> sorted;
+    sorted.reserve(cards.size());
+    for (const auto &[box, i] : order)
+        sorted.append(cards[i]);
+    return sorted;
 }
 
 QSet<QString> masteredKeys(const LeitnerSync::Boxes &boxes)

@@ -32,6 +32,10 @@ constexpr qint64 nextBox(qint64 box, bool got)
 // Deck id, "|", card front: exact text, nothing trimmed.
 QString key(const Deck &deck, const Card &card);
 
+// `cards` of `deck` stably sorted by box, lowest first (no entry counts as the lowest): the order
+// within a box is the order given.
+QList<Card> sortedByBox(const Deck &deck, const QList<Card> &cards, const LeitnerSync::Boxes &boxes);
+
 // The keys whose box counts as mastered.
 QSet<QString> masteredKeys(const LeitnerSync::Boxes &boxes);
 // The cards of `deck` whose key is mastered; cards sharing a key each count.

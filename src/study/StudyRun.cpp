@@ -2,8 +2,6 @@
 
 #include "DeckStore.h"
 
-#include <algorithm>
-
 StudyRun::StudyRun(Deck deck, DeckStore &store, QObject *parent)
     : QObject(parent), m_deck(std::move(deck)), m_store(store)
 {}
@@ -11,20 +9,7 @@ StudyRun::StudyRun(Deck deck, DeckStore &store, QObject *parent)
 void StudyRun::start()
 {
     const ShownSide before = shownSide();
-    struct Entry
-    {
-        qint64 box;
-        Card card;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(m_deck.cards.size());
-    for (const Card &card : m_deck.cards)
-        entries.push_back({m_store.box(m_deck, card), card});
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry &a, const Entry &b) { return a.box < b.box; });
-    m_queue.clear();
-    for (Entry &entry : entries)
-        m_queue.append(std::move(entry.card));
+    m_queue = StudyProgress::sortedByBox(m_deck, m_deck.cards, m_store.boxes());
     m_index = 0;
     m_flipped = false;
     m_gotCount = 0;

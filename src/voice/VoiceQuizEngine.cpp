@@ -2,8 +2,6 @@
 
 #include "StudyProgress.h"
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
 
 VoiceQuizEngine::VoiceQuizEngine(Preferences &preferences, std::unique_ptr<Synthesiser> synthesiser,
@@ -20,26 +18,11 @@ VoiceQuizEngine::~VoiceQuizEngine() = default;
 QList<Card> VoiceQuizEngine::leitnerOrder(const Deck &deck, const LeitnerSync::Boxes &boxes,
                                           QRandomGenerator &random)
 {
-    struct Entry
-    {
-        qint64 box;
-        Card card;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(deck.cards.size());
-    for (const Card &card : deck.cards)
-        entries.push_back({boxes.value(StudyProgress::key(deck, card), StudyProgress::lowestBox), card});
+    QList<Card> shuffled = deck.cards;
     // Fisher-Yates, so every order within a box is equally likely.
-    for (size_t i = entries.size(); i > 1; --i)
-        std::swap(entries[i - 1], entries[random.bounded(quint64(i))]);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry &a, const Entry &b) { return a.box < b.box; });
-
-    QList<Card> order;
-    order.reserve(qsizetype(entries.size()));
-    for (Entry &entry : entries)
-        order.append(std::move(entry.card));
-    return order;
+    for (qsizetype i = shuffled.size(); i > 1; --i)
+        shuffled.swapItemsAt(i - 1, qsizetype(random.bounded(quint64(i))));
+    return StudyProgress::sortedByBox(deck, shuffled, boxes);
 }
 
 QList<Card> VoiceQuizEngine::order(const Deck &deck)
