@@ -10,6 +10,7 @@
 #include "QuizLauncher.h"
 #include "RootInstance.h"
 #include "SpeechEngine.h"
+#include "StudyLauncher.h"
 #include "TextToSpeechSynthesiser.h"
 #include "VoiceQuizEngine.h"
 #include "VoiceQuizRemote.h"
@@ -40,7 +41,8 @@ AppCore::AppCore(Setup setup)
       m_quizLauncher(std::make_unique<QuizLauncher>(
           QuizRun::Services{*m_store, *m_cardSpeaker, *m_preferences, *m_http,
                             AskBox::endpointFor(m_setup.tutorHost)},
-          [this] { return makeGapTimer(); }, [this] { return newRandom(); }))
+          [this] { return makeGapTimer(); }, [this] { return newRandom(); })),
+      m_studyLauncher(std::make_unique<StudyLauncher>(*m_store, *m_cardSpeaker))
 {
     connectRemote(*m_voiceQuiz, *m_mediaRemote);
 }
@@ -65,4 +67,5 @@ void AppCore::provideTo(QQmlEngine &engine)
     RootInstance::provide(engine, *m_cardSpeaker);
     RootInstance::provide(engine, *m_imageLoader);
     RootInstance::provide(engine, *m_quizLauncher);
+    RootInstance::provide(engine, *m_studyLauncher);
 }

@@ -20,6 +20,7 @@ class MprisPlayer;
 class QNetworkAccessManager;
 class QQmlEngine;
 class QuizLauncher;
+class StudyLauncher;
 class SpeechEngine;
 class Synthesiser;
 class VoiceQuizEngine;
@@ -65,6 +66,7 @@ public:
     VoiceQuizEngine &voiceQuiz() { return *m_voiceQuiz; }
     MprisPlayer &mediaRemote() { return *m_mediaRemote; }
     QuizLauncher &quizLauncher() { return *m_quizLauncher; }
+    StudyLauncher &studyLauncher() { return *m_studyLauncher; }
     const DeckStore::Clock &clock() const { return m_setup.clock; }
     // A generator of its own for each user, drawn from the core's one source.
     QRandomGenerator newRandom() { return QRandomGenerator(m_random.generate()); }
@@ -90,4 +92,5 @@ private:
     std::unique_ptr<VoiceQuizEngine> m_voiceQuiz;
     std::unique_ptr<MprisPlayer> m_mediaRemote;
     std::unique_ptr<QuizLauncher> m_quizLauncher;
+    std::unique_ptr<StudyLauncher> m_studyLauncher;
 };

@@ -10,6 +10,9 @@ Page {
 
     readonly property int minimumTileWidth: 160
 
+    // A tile was clicked, or Return or Space pressed on the current one.
+    signal deckOpened(string deckId)
+
     title: qsTr("Quillet")
     background: null
 
@@ -150,6 +153,12 @@ Page {
         keyNavigationEnabled: true
         currentIndex: 0
         Keys.onPressed: event => {
+            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                if (currentItem)
+                    home.deckOpened((currentItem as Item).deckId);
+                event.accepted = true;
+                return;
+            }
             const target = GridKeys.target(event.key, currentIndex, count, columns,
                                            Math.floor(height / cellHeight));
             if (target < 0)
@@ -187,7 +196,10 @@ Page {
                 name: cell.name
                 caption: cell.caption
                 keyboardCurrent: cell.GridView.isCurrentItem && cell.GridView.view.activeFocus
-                onClicked: cell.GridView.view.currentIndex = cell.index
+                onClicked: {
+                    cell.GridView.view.currentIndex = cell.index;
+                    home.deckOpened(cell.deckId);
+                }
             }
         }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quillet.Quiz
+import Quillet.Study
 import Quillet.Ui
 
 ThemedWindow {
@@ -13,9 +14,30 @@ ThemedWindow {
     visible: false
     title: qsTr("Quillet")
 
-    // The quiz for one deck, on top of the home screen.
+    // Swipe study over one deck, on top of the home screen.
+    function openStudy(deckId) {
+        const run = StudyLauncher.open(deckId);
+        if (run)
+            stack.push(studyPage, {run: run, deckId: deckId, canPracticeTest: QuizLauncher.canQuiz(deckId)});
+    }
+
+    // The quiz for one deck, on top of the screen shown.
     function openQuiz(run) {
         stack.push(quizPage, {run: run});
+    }
+
+    Component {
+        id: studyPage
+
+        StudyView {
+            property string deckId
+
+            onPracticeTestRequested: {
+                const run = QuizLauncher.open(deckId);
+                if (run)
+                    window.openQuiz(run);
+            }
+        }
     }
 
     Component {
@@ -24,11 +46,19 @@ ThemedWindow {
         QuizView {}
     }
 
+    Shortcut {
+        sequences: ["Escape", "Alt+Left"]
+        enabled: stack.depth > 1
+        onActivated: stack.pop()
+    }
+
     StackView {
         id: stack
 
         anchors.fill: parent
         focus: true
-        initialItem: HomeView {}
+        initialItem: HomeView {
+            onDeckOpened: deckId => window.openStudy(deckId)
+        }
     }
 }

@@ -15,6 +15,7 @@ Q_IMPORT_QML_PLUGIN(Quillet_MediaPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_ModelPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_QuizPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_SpeechPlugin)
+Q_IMPORT_QML_PLUGIN(Quillet_StudyPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_UiPlugin)
 
 using namespace Qt::StringLiterals;

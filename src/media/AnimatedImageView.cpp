@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QMovie>
 #include <QPainter>
+#include <QPainterPath>
 #include <QQuickWindow>
 
 AnimatedImageView::AnimatedImageView(QQuickItem *parent) : QQuickPaintedItem(parent) {}
@@ -47,12 +48,27 @@ QRectF AnimatedImageView::fittedRect() const
             fitted.height()};
 }
 
+void AnimatedImageView::setCornerRadius(qreal cornerRadius)
+{
+    if (qFuzzyCompare(m_cornerRadius, cornerRadius))
+        return;
+    m_cornerRadius = cornerRadius;
+    update();
+    Q_EMIT cornerRadiusChanged();
+}
+
 void AnimatedImageView::paint(QPainter *painter)
 {
     const QRectF target = fittedRect();
     if (target.isEmpty())
         return;
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_cornerRadius > 0) {
+        painter->setRenderHint(QPainter::Antialiasing);
+        QPainterPath rounded;
+        rounded.addRoundedRect(target, m_cornerRadius, m_cornerRadius);
+        painter->setClipPath(rounded);
+    }
     if (m_movie) {
         painter->drawImage(target, m_movie->currentImage());
         return;

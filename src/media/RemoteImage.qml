@@ -9,6 +9,7 @@ Item {
     id: root
 
     property string source
+    property real cornerRadius: 0
     readonly property alias loading: fetch.loading
     readonly property alias failed: fetch.failed
 
@@ -29,6 +30,7 @@ Item {
         objectName: "picture"
         visible: fetch.image !== null
         image: fetch.image
+        cornerRadius: root.cornerRadius
         anchors.centerIn: parent
         width: Math.min(root.width, root.height * root.aspectRatio)
         height: width / root.aspectRatio

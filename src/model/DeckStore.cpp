@@ -8,6 +8,7 @@
 #include "StudyProgress.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -225,6 +226,13 @@ void DeckStore::applyGrade(const QString &key, qint64 box, std::optional<double>
     if (learnedAt)
         StudyProgress::mergeLearnedAt(m_preferences, {{key, *learnedAt}});
     Q_EMIT progressChanged();
+}
+
+const Deck *DeckStore::deck(const QString &id) const
+{
+    const auto found =
+        std::find_if(m_decks.cbegin(), m_decks.cend(), [&](const Deck &d) { return d.id == id; });
+    return found == m_decks.cend() ? nullptr : &*found;
 }
 
 int DeckStore::masteredCount(const Deck &deck) const

@@ -39,6 +39,8 @@ public:
     static double systemClock();
 
     const QList<Deck> &decks() const { return m_decks; }
+    // The first deck with that id (ids may repeat), or null.
+    const Deck *deck(const QString &id) const;
     int deckCount() const { return int(m_decks.size()); }
     bool loading() const { return m_loading; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }

@@ -6,20 +6,6 @@
 #include "RootInstance.h"
 
 #include <QJSEngine>
-#include <algorithm>
-
-namespace {
-
-const Deck *findDeck(const DeckStore &store, const QString &deckId)
-{
-    const QList<Deck> &decks = store.decks();
-    const auto found =
-        std::find_if(decks.cbegin(), decks.cend(), [&](const Deck &deck) { return deck.id == deckId; });
-    return found == decks.cend() ? nullptr : &*found;
-}
-
-} // namespace
-
 QuizLauncher::QuizLauncher(const QuizRun::Services &services,
                            std::function<std::unique_ptr<GapTimer>()> makeTimer,
                            std::function<QRandomGenerator()> makeRandom, QObject *parent)
@@ -34,7 +20,7 @@ QuizLauncher *QuizLauncher::create(QQmlEngine *, QJSEngine *engine)
 
 QuizRun *QuizLauncher::open(const QString &deckId)
 {
-    const Deck *deck = findDeck(m_services.store, deckId);
+    const Deck *deck = m_services.store.deck(deckId);
     if (!deck)
         return nullptr;
     auto *run = new QuizRun(*deck, m_services, m_makeTimer(), m_makeRandom());
@@ -44,6 +30,6 @@ QuizRun *QuizLauncher::open(const QString &deckId)
 
 bool QuizLauncher::canQuiz(const QString &deckId) const
 {
-    const Deck *deck = findDeck(m_services.store, deckId);
+    const Deck *deck = m_services.store.deck(deckId);
     return deck && QuizBuilder::canQuiz(*deck);
 }

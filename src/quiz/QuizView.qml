@@ -30,67 +30,21 @@ Page {
         }
     }
 
-    header: ToolBar {
-        leftPadding: 0
-        rightPadding: 0
+    header: ScreenBar {
+        screen: view
+        backObjectName: "quizBack"
 
-        background: Rectangle {
-            implicitHeight: 44
-            color: Theme.barBackground
-
-            Rectangle {
-                anchors.bottom: parent.bottom
-                width: parent.width
-                height: 1
-                color: Theme.tileBorder
-            }
+        BarButton {
+            objectName: "quizAutoNext"
+            symbol: view.run.autoNext ? "forward.fill" : "forward"
+            label: view.run.autoNext ? "Auto-next on correct: on" : "Auto-next on correct: off"
+            onClicked: view.run.toggleAutoNext()
         }
-
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 4
-            anchors.rightMargin: 8
-            spacing: 0
-
-            ToolButton {
-                objectName: "quizBack"
-                visible: view.StackView.view !== null && view.StackView.index > 0
-                font.family: Icons.fontFamily
-                font.pixelSize: 24
-                text: Icons.glyph("chevron.backward")
-                Accessible.name: qsTr("Back")
-                onClicked: view.StackView.view.pop()
-            }
-            Label {
-                text: view.title
-                font.pixelSize: Theme.headlineSize + 2
-                font.weight: Font.DemiBold
-                elide: Text.ElideRight
-                leftPadding: 2 * Theme.padding - 4
-                Layout.fillWidth: true
-            }
-            ToolButton {
-                objectName: "quizAutoNext"
-                font.family: Icons.fontFamily
-                font.pixelSize: 22
-                text: Icons.glyph(view.run.autoNext ? "forward.fill" : "forward")
-                Accessible.name: view.run.autoNext ? "Auto-next on correct: on" : "Auto-next on correct: off"
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: Accessible.name
-                onClicked: view.run.toggleAutoNext()
-            }
-            ToolButton {
-                objectName: "quizSpeaker"
-                font.family: Icons.fontFamily
-                font.pixelSize: 22
-                text: Icons.glyph(view.run.readAloud ? "speaker.wave.2.fill" : "speaker.slash.fill")
-                Accessible.name: view.run.readAloud ? "Mute read-aloud" : "Unmute read-aloud"
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: Accessible.name
-                onClicked: view.run.toggleReadAloud()
-            }
+        BarButton {
+            objectName: "quizSpeaker"
+            symbol: view.run.readAloud ? "speaker.wave.2.fill" : "speaker.slash.fill"
+            label: view.run.readAloud ? "Mute read-aloud" : "Unmute read-aloud"
+            onClicked: view.run.toggleReadAloud()
         }
     }
 

@@ -12,7 +12,7 @@ class CardFaceLayout : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_SINGLETON
+    QML_UNCREATABLE("Its enumerations only")
 
 public:
     enum class TextStyle
@@ -43,11 +43,11 @@ public:
     // The back shows its own picture, else the front's; the front its video when the address
     // parses, else its picture.
     static Media media(const Card &card, bool flipped);
-    Q_INVOKABLE static CardFaceLayout::TextStyle textStyle(const QString &text);
+    static TextStyle textStyle(const QString &text);
     // Longer texts scroll inside the card.
-    Q_INVOKABLE static bool scrolls(const QString &text);
+    static bool scrolls(const QString &text);
     // Texts of several lines are set flush left, others centred.
-    Q_INVOKABLE static bool flushLeft(const QString &text);
+    static bool flushLeft(const QString &text);
     // A picture beside a short text may be taller.
-    Q_INVOKABLE static int pictureMaxHeight(const QString &text);
+    static int pictureMaxHeight(const QString &text);
 };

@@ -1,10 +1,16 @@
 #include "StudyRun.h"
 
+#include "CardSpeaker.h"
+#include "CardSwipe.h"
 #include "DeckStore.h"
 
-StudyRun::StudyRun(Deck deck, DeckStore &store, QObject *parent)
-    : QObject(parent), m_deck(std::move(deck)), m_store(store)
-{}
+StudyRun::StudyRun(Deck deck, DeckStore &store, CardSpeaker &speaker, QObject *parent)
+    : QObject(parent), m_deck(std::move(deck)), m_store(store), m_speaker(speaker)
+{
+    connect(this, &StudyRun::shownSideChanged, this, &StudyRun::readCurrent);
+    connect(&m_speaker, &CardSpeaker::enabledChanged, this, &StudyRun::speakerChanged);
+    connect(&m_speaker, &CardSpeaker::speakingChanged, this, &StudyRun::speakerChanged);
+}
 
 void StudyRun::start()
 {
@@ -39,6 +45,7 @@ void StudyRun::skip()
     const ShownSide before = shownSide();
     record(Verdict::Skipped);
     advance();
+    Q_EMIT skipped();
     update(before);
 }
 
@@ -49,6 +56,8 @@ void StudyRun::fly(Verdict verdict)
     m_flyingOff = true;
     m_flying = verdict;
     Q_EMIT changed();
+    const qreal across = verdict == Verdict::Got ? flyDistance : -flyDistance;
+    Q_EMIT flyStarted(QSizeF(across, m_drag.height() + flyDrop));
 }
 
 void StudyRun::finishFly()
@@ -84,6 +93,7 @@ void StudyRun::flip()
         return;
     const ShownSide before = shownSide();
     m_flipped = !m_flipped;
+    Q_EMIT turned();
     update(before);
 }
 
@@ -91,6 +101,69 @@ void StudyRun::shown()
 {
     if (m_queue.isEmpty())
         start();
+    readCurrent();
+}
+
+void StudyRun::closed()
+{
+    m_speaker.stop();
+}
+
+void StudyRun::dragTo(QPointF start, QPointF translation)
+{
+    if (!m_flyingOff && current())
+        setDrag(CardSwipe::follow(start, translation, m_drag));
+}
+
+void StudyRun::release(qreal velocity)
+{
+    if (m_flyingOff)
+        return;
+    switch (CardSwipe::release(m_drag, CardSwipe::predictedEnd(m_drag.width(), velocity))) {
+    case CardSwipe::Outcome::Ignored:
+        return;
+    case CardSwipe::Outcome::SpringBack:
+        Q_EMIT springBack();
+        return;
+    case CardSwipe::Outcome::Got:
+        fly(Verdict::Got);
+        return;
+    case CardSwipe::Outcome::Missed:
+        fly(Verdict::Missed);
+        return;
+    }
+}
+
+bool StudyRun::handleKey(int key)
+{
+    const bool ours = key == Qt::Key_Space || key == Qt::Key_Up || key == Qt::Key_Down ||
+                      key == Qt::Key_Left || key == Qt::Key_Right;
+    if (!ours || !current() || m_flyingOff)
+        return false;
+    if (key == Qt::Key_Down)
+        skip();
+    else if (key == Qt::Key_Left)
+        fly(Verdict::Missed);
+    else if (key == Qt::Key_Right)
+        fly(Verdict::Got);
+    else
+        flip();
+    return true;
+}
+
+void StudyRun::toggleReadAloud()
+{
+    m_speaker.setEnabled(!m_speaker.enabled());
+    if (m_speaker.enabled())
+        readCurrent();
+}
+
+void StudyRun::readCardAloud()
+{
+    if (m_speaker.speaking())
+        m_speaker.stop();
+    else
+        speakShown();
 }
 
 QString StudyRun::front() const
@@ -99,10 +172,25 @@ QString StudyRun::front() const
     return card ? card->front : QString();
 }
 
-QString StudyRun::back() const
+CardSide StudyRun::currentSide() const
 {
     const Card *card = current();
-    return card ? card->back : QString();
+    return card ? CardSide::of(*card, m_flipped) : CardSide{};
+}
+
+CardSide StudyRun::behindSide() const
+{
+    return hasBehind() ? CardSide::of(m_queue.at(m_index + 1), false) : CardSide{};
+}
+
+bool StudyRun::readAloud() const
+{
+    return m_speaker.enabled();
+}
+
+bool StudyRun::speaking() const
+{
+    return m_speaker.speaking();
 }
 
 void StudyRun::setDrag(QSizeF drag)
@@ -128,6 +216,21 @@ void StudyRun::advance()
 {
     m_flipped = false;
     ++m_index;
+}
+
+// Reaching the end, or read-aloud off, stops what is being read.
+void StudyRun::readCurrent()
+{
+    if (m_speaker.enabled() && current())
+        speakShown();
+    else
+        m_speaker.stop();
+}
+
+void StudyRun::speakShown()
+{
+    if (const Card *card = current())
+        m_speaker.speak(m_flipped ? card->back : card->front);
 }
 
 void StudyRun::update(const ShownSide &before)

@@ -1,18 +1,23 @@
 #pragma once
 
+#include "CardSide.h"
 #include "Records.h"
 #include "StudyProgress.h"
 
 #include <QObject>
+#include <QPointF>
 #include <QSizeF>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
+class CardSpeaker;
 class DeckStore;
 
 // One swipe-study run over a copy of one deck: the queue by box, the current card and its side,
 // got, missed and skip with exact undo, and the fly-off that holds further requests off. Grades
-// go through the store; undo writes the card's progress back as it was. UI thread only.
+// go through the store; undo writes the card's progress back as it was. With read-aloud on, each
+// side is read as it comes into view. The screen only draws it and animates what it announces.
+// UI thread only.
 class StudyRun : public QObject
 {
     Q_OBJECT
@@ -27,9 +32,13 @@ class StudyRun : public QObject
     Q_PROPERTY(bool flyingOff READ flyingOff NOTIFY changed)
     Q_PROPERTY(bool complete READ complete NOTIFY changed)
     Q_PROPERTY(bool canUndo READ canUndo NOTIFY changed)
-    Q_PROPERTY(QString front READ front NOTIFY changed)
-    Q_PROPERTY(QString back READ back NOTIFY changed)
+    Q_PROPERTY(CardSide current READ currentSide NOTIFY changed)
+    // The next card's front, drawn behind the current one; only while there is a next card.
+    Q_PROPERTY(bool hasBehind READ hasBehind NOTIFY changed)
+    Q_PROPERTY(CardSide behind READ behindSide NOTIFY changed)
     Q_PROPERTY(QSizeF drag READ drag WRITE setDrag NOTIFY dragChanged)
+    Q_PROPERTY(bool readAloud READ readAloud NOTIFY speakerChanged)
+    Q_PROPERTY(bool speaking READ speaking NOTIFY speakerChanged)
 
 public:
     enum class Verdict
@@ -55,7 +64,11 @@ public:
         friend bool operator==(const ShownSide &, const ShownSide &) = default;
     };
 
-    StudyRun(Deck deck, DeckStore &store, QObject *parent = nullptr);
+    // How far a graded card flies, and how much it drops on the way.
+    static constexpr qreal flyDistance = 700;
+    static constexpr qreal flyDrop = 40;
+
+    StudyRun(Deck deck, DeckStore &store, CardSpeaker &speaker, QObject *parent = nullptr);
 
     // The deck's cards sorted by box, lowest first, document order within a box; counters and
     // history cleared.
@@ -64,15 +77,33 @@ public:
     void grade(bool got);
     // Passes over the current card (animated by the screen); nothing while flying off or complete.
     Q_INVOKABLE void skip();
-    // Got or missed from a button, key or swipe: the screen animates the card off and calls
-    // finishFly, which grades it. Requests while a card flies off are dropped.
+    // Got or missed from a button, key or swipe: announces flyStarted, and the screen animates
+    // the card off and calls finishFly, which grades it. Requests while a card flies off are
+    // dropped.
     Q_INVOKABLE void fly(StudyRun::Verdict verdict);
     Q_INVOKABLE void finishFly();
     // Takes the newest step back, progress included, exactly as it was before.
     Q_INVOKABLE void undo();
     Q_INVOKABLE void flip();
-    // The screen shows: the first showing starts the run; later ones keep it.
+    // The screen shows: the first showing starts the run, later ones keep it; either way the
+    // shown side is read when read-aloud is on.
     Q_INVOKABLE void shown();
+    // The screen goes away: speech stops.
+    Q_INVOKABLE void closed();
+
+    // A swipe on the top card, in window coordinates: it moves the card (see CardSwipe), and its
+    // release with the horizontal velocity (points/s) grades it, or announces springBack.
+    Q_INVOKABLE void dragTo(QPointF start, QPointF translation);
+    Q_INVOKABLE void release(qreal velocity);
+    // Space and Up flip, Down skips, Left and Right grade; false (the key is not handled) for
+    // other keys and whenever there is no card or one flies off.
+    Q_INVOKABLE bool handleKey(int key);
+
+    // The tool bar's switch: a side comes into view read once it is turned on.
+    Q_INVOKABLE void toggleReadAloud();
+    // The card's own speaker button: stops while speaking, else reads the shown side even with
+    // read-aloud off.
+    Q_INVOKABLE void readCardAloud();
 
     const Deck &deck() const { return m_deck; }
     QString deckName() const { return m_deck.name; }
@@ -87,7 +118,11 @@ public:
     bool complete() const { return m_index >= m_queue.size(); }
     bool canUndo() const { return !m_history.isEmpty() && !m_flyingOff; }
     QString front() const;
-    QString back() const;
+    CardSide currentSide() const;
+    bool hasBehind() const { return m_index + 1 < m_queue.size(); }
+    CardSide behindSide() const;
+    bool readAloud() const;
+    bool speaking() const;
     QSizeF drag() const { return m_drag; }
     void setDrag(QSizeF drag);
     ShownSide shownSide() const { return {m_index, m_flipped}; }
@@ -96,15 +131,25 @@ Q_SIGNALS:
     void changed();
     void dragChanged();
     void shownSideChanged();
+    void speakerChanged();
+    // For the screen's animations: a graded card leaves towards `target` (its final drag offset),
+    // a released card springs back to rest, a skip brings the next card forward, a flip turns it.
+    void flyStarted(QSizeF target);
+    void springBack();
+    void skipped();
+    void turned();
 
 private:
     const Card *current() const;
     void record(Verdict verdict);
     void advance();
     void update(const ShownSide &before);
+    void readCurrent();
+    void speakShown();
 
     Deck m_deck;
     DeckStore &m_store;
+    CardSpeaker &m_speaker;
     QList<Card> m_queue;
     qsizetype m_index = 0;
     bool m_flipped = false;

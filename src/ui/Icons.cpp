@@ -45,6 +45,7 @@ const QHash<QString, char16_t> &table()
         {u"forward.fill"_s, 0xe01f},                      // fast_forward
         {u"forward"_s, 0xeac9},                           // keyboard_double_arrow_right
         {u"checkmark"_s, 0xe5ca},                         // check
+        {u"xmark"_s, 0xe5cd},                             // close
         {u"chevron.backward"_s, 0xe5cb},                  // chevron_left
         {u"infinity.circle"_s, 0xeb3d},                   // all_inclusive
         {u"questionmark.circle"_s, 0xe8fd},               // help_outline

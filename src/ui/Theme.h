@@ -27,6 +27,7 @@ class Theme : public QObject
     Q_PROPERTY(QColor orange READ orange NOTIFY changed)
     Q_PROPERTY(QColor red READ red NOTIFY changed)
     Q_PROPERTY(QColor pink READ pink NOTIFY changed)
+    Q_PROPERTY(QColor blue READ blue NOTIFY changed)
     Q_PROPERTY(QColor windowBackground READ windowBackground NOTIFY changed)
     // The palette roles, for the window: Qt Quick Controls here take the style's palette, not
     // the application's, so Main.qml hands these to the window.
@@ -47,8 +48,11 @@ class Theme : public QObject
     Q_PROPERTY(QColor shadowColor READ shadowColor NOTIFY changed)
     Q_PROPERTY(QColor toolTipBaseColor READ toolTipBaseColor NOTIFY changed)
     Q_PROPERTY(QColor toolTipTextColor READ toolTipTextColor NOTIFY changed)
+    Q_PROPERTY(int titleSize MEMBER m_titleSize CONSTANT)
     Q_PROPERTY(int title2Size MEMBER m_title2Size CONSTANT)
     Q_PROPERTY(int headlineSize MEMBER m_headlineSize CONSTANT)
+    Q_PROPERTY(int bodySize MEMBER m_bodySize CONSTANT)
+    Q_PROPERTY(int subheadlineSize MEMBER m_subheadlineSize CONSTANT)
     Q_PROPERTY(int captionSize MEMBER m_captionSize CONSTANT)
     Q_PROPERTY(int footnoteSize MEMBER m_footnoteSize CONSTANT)
     Q_PROPERTY(int padding MEMBER m_padding CONSTANT)
@@ -77,6 +81,7 @@ public:
     QColor orange() const { return system(Orange); }
     QColor red() const { return system(Red); }
     QColor pink() const { return system(Pink); }
+    QColor blue() const { return system(Blue); }
     // The quiz's option tiles: teal, green, orange, red, purple, blue, pink, indigo, by position
     // and again from the ninth.
     Q_INVOKABLE QColor optionColor(int position) const;
@@ -119,8 +124,11 @@ private:
     static QColor role(QPalette::ColorRole role);
     QColor system(SystemColor color) const;
 
+    int m_titleSize = 28;
     int m_title2Size = 24;
     int m_headlineSize = 16;
+    int m_bodySize = 16;
+    int m_subheadlineSize = 14;
     int m_captionSize = 12;
     int m_footnoteSize = 13;
     int m_padding = 16;

@@ -1,6 +1,8 @@
+#include "CardSpeaker.h"
 #include "DeckStore.h"
 #include "Http.h"
 #include "Preferences.h"
+#include "RecordingSynthesiser.h"
 #include "StudyProgress.h"
 #include "StudyRun.h"
 
@@ -47,13 +49,16 @@ class TestStudyRun : public QObject
 
     struct Fixture
     {
-        explicit Fixture(Deck studied) : run(std::move(studied), store) {}
+        explicit Fixture(Deck studied) : run(std::move(studied), store, speaker) {}
         QTemporaryDir folder;
         Preferences preferences{folder.path()};
         QNetworkAccessManager network;
         Http http{network};
         double now = 1'700'000'000.5;
         DeckStore store{preferences, http, QUrl(u"http://127.0.0.1:9/decks.json"_s), [this] { return now; }};
+        std::unique_ptr<RecordingSynthesiser> ownedVoice = std::make_unique<RecordingSynthesiser>();
+        RecordingSynthesiser &voice = *ownedVoice;
+        CardSpeaker speaker{preferences, std::move(ownedVoice)};
         StudyRun run;
 
         void setBoxes(const QCborMap &boxes) { QVERIFY(preferences.set(StudyProgress::boxesKey, boxes)); }
@@ -183,6 +188,45 @@ private Q_SLOTS:
         QCOMPARE(side.size(), 3);
         f.run.shown(); // shown again: the run stays where it was
         QCOMPARE(side.size(), 3);
+    }
+
+    // With read-aloud on, each side is read as it comes into view, and the end stops speech.
+    void readAloudFollowsTheShownSide()
+    {
+        Fixture f(deckOf({u"a"_s, u"b"_s}));
+        f.run.shown();
+        f.run.flip();
+        f.run.grade(true);
+        QCOMPARE(f.voice.lines, (QStringList{u"a"_s, u"a back"_s, u"b"_s}));
+        const int stops = f.voice.stops;
+        f.run.grade(false);
+        QVERIFY(f.run.complete());
+        QCOMPARE(f.voice.lines.size(), 3);
+        QCOMPARE(f.voice.stops, stops + 1);
+    }
+
+    void readAloudSwitchAndSpeakerButton()
+    {
+        Fixture f(deckOf({u"a"_s, u"b"_s}));
+        f.run.toggleReadAloud(); // off: stops at once
+        QVERIFY(!f.run.readAloud());
+        QVERIFY(f.voice.stops > 0);
+        f.run.shown();
+        f.run.flip();
+        QVERIFY(f.voice.lines.isEmpty());
+        // The card's own button reads the shown side even with read-aloud off, and stops it.
+        f.run.readCardAloud();
+        QCOMPARE(f.voice.lines, (QStringList{u"a back"_s}));
+        QVERIFY(f.run.speaking());
+        const int stops = f.voice.stops;
+        f.run.readCardAloud();
+        QCOMPARE(f.voice.stops, stops + 1);
+        QVERIFY(!f.run.speaking());
+        // Turned on again: the shown side at once.
+        f.run.toggleReadAloud();
+        QCOMPARE(f.voice.lines, (QStringList{u"a back"_s, u"a back"_s}));
+        f.run.closed();
+        QVERIFY(!f.run.speaking());
     }
 
     void emptyDeckIsCompleteAtOnce()

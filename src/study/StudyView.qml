@@ -1,0 +1,375 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillet.Study
+import Quillet.Ui
+
+// Swipe study over one deck: the top card flips on a tap, is graded by a swipe right or left (or
+// the buttons, or the arrow keys) and skipped by holding it; the card behind grows into place.
+// Everything shown and decided comes from `run`; this file draws it and runs the animations the
+// run announces.
+Page {
+    id: view
+
+    required property StudyRun run
+    // Whether the deck can be quizzed: the tool bar then offers the practice test.
+    property bool canPracticeTest: false
+
+    signal practiceTestRequested
+
+    // How far the swipe has gone towards grading, 0 to 1: the stamps and the card behind follow.
+    readonly property real progress: CardSwipe.progress(run.drag)
+
+    title: run.deckName
+    focus: true
+    background: null
+
+    function appear() {
+        forceActiveFocus();
+        run.shown();
+    }
+
+    Component.onCompleted: appear()
+    Component.onDestruction: run.closed()
+    // Back from the practice test: the run goes on where it was.
+    StackView.onActivated: appear()
+
+    Keys.onPressed: event => {
+        if ((event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier)
+            event.accepted = view.run.handleKey(event.key);
+    }
+
+    header: ScreenBar {
+        screen: view
+        backObjectName: "studyBack"
+
+        BarButton {
+            objectName: "quizButton"
+            visible: view.canPracticeTest
+            symbol: "list.bullet.clipboard"
+            label: "Practice test"
+            onClicked: view.practiceTestRequested()
+        }
+        BarButton {
+            objectName: "readAloudButton"
+            symbol: view.run.readAloud ? "speaker.wave.2.fill" : "speaker.slash.fill"
+            label: view.run.readAloud ? "Mute read-aloud" : "Unmute read-aloud"
+            onClicked: view.run.toggleReadAloud()
+        }
+    }
+
+    Connections {
+        target: view.run
+
+        function onFlyStarted(target) {
+            springBack.stop();
+            fly.to = target;
+            fly.restart();
+        }
+        function onSpringBack() {
+            springBack.restart();
+        }
+        function onSkipped() {
+            arrival.restart();
+        }
+        function onTurned() {
+            turn.restart();
+        }
+    }
+
+    // The graded card leaves with an ease-in; once it is off, the run grades it.
+    PropertyAnimation {
+        id: fly
+
+        target: view.run
+        property: "drag"
+        duration: 220
+        easing.type: Easing.InQuad
+        onFinished: view.run.finishFly()
+    }
+    // A released card that was not graded goes back to rest with a slight overshoot, the feel of
+    // a spring at seven tenths of critical damping.
+    PropertyAnimation {
+        id: springBack
+
+        target: view.run
+        property: "drag"
+        to: Qt.size(0, 0)
+        duration: 350
+        easing.type: Easing.OutBack
+        easing.overshoot: 0.9
+    }
+    // After a skip the next card comes forward from its place behind.
+    NumberAnimation {
+        id: arrival
+
+        target: topCard
+        property: "arrival"
+        from: 0
+        to: 1
+        duration: 250
+        easing.type: Easing.InOutQuad
+    }
+    // A flip turns the card over: the side turned away first, then the new side, settling
+    // without overshoot.
+    NumberAnimation {
+        id: turn
+
+        target: topCard
+        property: "turn"
+        from: 180
+        to: 0
+        duration: 350
+        easing.type: Easing.OutCubic
+    }
+
+    ColumnLayout {
+        objectName: "studying"
+        visible: !view.run.complete
+        anchors.fill: parent
+        anchors.margins: Theme.padding
+        spacing: 14
+
+        ColumnLayout {
+            spacing: 6
+            Layout.fillWidth: true
+
+            ProgressBar {
+                objectName: "studyProgress"
+                from: 0
+                to: Math.max(1, view.run.cardCount)
+                value: view.run.index
+                Layout.fillWidth: true
+                contentItem: Item {
+                    implicitHeight: 4
+
+                    Rectangle {
+                        width: parent.width * (view.run.index / Math.max(1, view.run.cardCount))
+                        height: parent.height
+                        radius: 2
+                        color: Theme.blue
+                    }
+                }
+                background: Rectangle {
+                    implicitHeight: 4
+                    radius: 2
+                    color: Theme.tileBorder
+                }
+            }
+            Label {
+                objectName: "studyPosition"
+                text: (view.run.index + 1) + " / " + view.run.cardCount
+                font.pixelSize: Theme.footnoteSize
+                color: Theme.secondaryText
+                Layout.alignment: Qt.AlignHCenter
+            }
+        }
+
+        Item {
+            id: cardStack
+
+            objectName: "cardStack"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            CardFace {
+                objectName: "behindCard"
+                visible: view.run.hasBehind
+                anchors.fill: parent
+                side: view.run.behind
+                scale: 0.94 + 0.06 * view.progress
+                opacity: 0.7 + 0.3 * view.progress
+                transform: Translate {
+                    y: 14 - 14 * view.progress
+                }
+            }
+
+            Item {
+                id: topCard
+
+                // 0 while a skipped-to card waits behind, 1 once it is in place.
+                property real arrival: 1
+                // Degrees still to turn after a flip.
+                property real turn: 0
+
+                objectName: "topCard"
+                anchors.fill: parent
+                scale: 0.94 + 0.06 * arrival
+                opacity: 0.7 + 0.3 * arrival
+                Accessible.role: Accessible.Button
+                Accessible.name: view.run.current.text
+                Accessible.description: "Tap to flip. Swipe right for got it, left for missed it, hold to skip."
+                transform: [
+                    Rotation {
+                        origin.x: topCard.width / 2
+                        origin.y: topCard.height / 2
+                        axis {
+                            x: 0
+                            y: 1
+                            z: 0
+                        }
+                        angle: topCard.turn
+                    },
+                    Rotation {
+                        origin.x: topCard.width / 2
+                        origin.y: topCard.height / 2
+                        angle: view.run.drag.width / 18
+                    },
+                    Translate {
+                        x: view.run.drag.width
+                        y: view.run.drag.height + 14 - 14 * topCard.arrival
+                    }
+                ]
+
+                CardFace {
+                    objectName: "currentCard"
+                    anchors.fill: parent
+                    side: view.run.current
+                    bare: topCard.turn > 90
+                }
+
+                ToolButton {
+                    objectName: "cardSpeaker"
+                    visible: topCard.turn <= 90
+                    anchors.top: parent.top
+                    anchors.right: parent.right
+                    anchors.margins: 12
+                    flat: true
+                    font.family: Icons.fontFamily
+                    font.pixelSize: Theme.titleSize
+                    text: Icons.glyph(view.run.speaking ? "stop.circle.fill" : "speaker.wave.2.circle.fill")
+                    palette.buttonText: Theme.blue
+                    Accessible.name: view.run.speaking ? "Stop reading" : "Read card aloud"
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: Accessible.name
+                    onClicked: view.run.readCardAloud()
+                }
+
+                Stamp {
+                    objectName: "gotStamp"
+                    text: "GOT IT"
+                    color: Theme.green
+                    rotation: -14
+                    anchors.left: parent.left
+                    anchors.top: parent.top
+                    anchors.margins: 22
+                    opacity: view.run.drag.width > 0 ? view.progress : 0
+                }
+                Stamp {
+                    objectName: "missedStamp"
+                    text: "MISSED"
+                    color: Theme.red
+                    rotation: 14
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: 22
+                    opacity: view.run.drag.width < 0 ? view.progress : 0
+                }
+            }
+
+            // On the stack rather than the moving card, so a rotated card does not tilt the
+            // drag's coordinates; the card fills the stack at rest.
+            TapHandler {
+                objectName: "cardTap"
+                longPressThreshold: 0.6
+                dragThreshold: 10
+                onTapped: view.run.flip()
+                onLongPressed: view.run.skip()
+            }
+            DragHandler {
+                objectName: "cardDrag"
+                target: null
+                dragThreshold: 14
+                onActiveChanged: {
+                    if (active)
+                        springBack.stop();
+                    else
+                        view.run.release(centroid.velocity.x);
+                }
+                onCentroidChanged: {
+                    if (active)
+                        view.run.dragTo(centroid.scenePressPosition,
+                                        Qt.point(centroid.scenePosition.x - centroid.scenePressPosition.x,
+                                                 centroid.scenePosition.y - centroid.scenePressPosition.y));
+                }
+            }
+        }
+
+        RowLayout {
+            spacing: 28
+            Layout.alignment: Qt.AlignHCenter
+
+            RoundControl {
+                objectName: "missedButton"
+                symbol: "xmark"
+                label: "Missed it"
+                tint: Theme.red
+                enabled: !view.run.flyingOff
+                onClicked: view.run.fly(StudyRun.Missed)
+            }
+            RoundControl {
+                objectName: "undoButton"
+                symbol: "arrow.uturn.backward"
+                label: "Undo last card"
+                tint: Theme.secondaryText
+                frame: 22
+                font.bold: false
+                font.weight: Font.DemiBold
+                enabled: view.run.canUndo
+                Layout.alignment: Qt.AlignVCenter
+                onClicked: view.run.undo()
+            }
+            RoundControl {
+                objectName: "gotButton"
+                symbol: "checkmark"
+                label: "Got it"
+                tint: Theme.green
+                prominent: true
+                enabled: !view.run.flyingOff
+                onClicked: view.run.fly(StudyRun.Got)
+            }
+        }
+    }
+
+    ColumnLayout {
+        objectName: "completion"
+        visible: view.run.complete
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 4 * Theme.padding, 360)
+        spacing: 8
+
+        Label {
+            text: Icons.glyph("checkmark.seal")
+            font.family: Icons.fontFamily
+            font.pixelSize: 56
+            color: Theme.secondaryText
+            Layout.alignment: Qt.AlignHCenter
+        }
+        Label {
+            text: "Deck complete"
+            font.pixelSize: Theme.title2Size - 2
+            font.weight: Font.Bold
+            Layout.alignment: Qt.AlignHCenter
+        }
+        Label {
+            objectName: "completionCounts"
+            text: view.run.gotCount + " got it · " + view.run.missedCount + " missed"
+            color: Theme.secondaryText
+            horizontalAlignment: Text.AlignHCenter
+            Layout.fillWidth: true
+        }
+        Button {
+            objectName: "studyAgain"
+            text: "Study again"
+            highlighted: true
+            topPadding: 8
+            bottomPadding: 8
+            leftPadding: 18
+            rightPadding: 18
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 8
+            onClicked: view.run.start()
+        }
+    }
+}

@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillet.Ui
+
+// The tool bar of a screen pushed over the home screen: back, the title, and the screen's own
+// buttons at the trailing end.
+ToolBar {
+    id: bar
+
+    required property Page screen
+    property alias backObjectName: back.objectName
+    default property alias trailing: buttons.data
+
+    leftPadding: 0
+    rightPadding: 0
+
+    // Flat, with a hairline under it: the style's own bar draws a bright edge on dark.
+    background: Rectangle {
+        implicitHeight: 44
+        color: Theme.barBackground
+
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: Theme.tileBorder
+        }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 4
+        anchors.rightMargin: 8
+        spacing: 0
+
+        BarButton {
+            id: back
+
+            visible: bar.screen.StackView.view !== null && bar.screen.StackView.index > 0
+            symbol: "chevron.backward"
+            font.pixelSize: 24
+            label: qsTr("Back")
+            onClicked: bar.screen.StackView.view.pop()
+        }
+        Label {
+            text: bar.screen.title
+            font.pixelSize: Theme.headlineSize + 2
+            font.weight: Font.DemiBold
+            elide: Text.ElideRight
+            leftPadding: 2 * Theme.padding - 4
+            Layout.fillWidth: true
+        }
+        RowLayout {
+            id: buttons
+
+            spacing: 0
+        }
+    }
+}

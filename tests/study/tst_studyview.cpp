@@ -1,0 +1,347 @@
+#include "AppCore.h"
+#include "CardSpeaker.h"
+#include "DeckDocument.h"
+#include "FindItem.h"
+#include "RepositoryServer.h"
+#include "StudyLauncher.h"
+#include "StudyRun.h"
+#include "TestSetup.h"
+
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(Quillet_MediaPlugin)
+Q_IMPORT_QML_PLUGIN(Quillet_ModelPlugin)
+Q_IMPORT_QML_PLUGIN(Quillet_SpeechPlugin)
+Q_IMPORT_QML_PLUGIN(Quillet_StudyPlugin)
+Q_IMPORT_QML_PLUGIN(Quillet_UiPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Card card(const QString &front, const QString &back)
+{
+    Card result;
+    result.front = front;
+    result.back = back;
+    return result;
+}
+
+DeckFile document(const QString &media)
+{
+    Deck words{u"words"_s, u"Words"_s, {}};
+    for (const QString &word : {u"one"_s, u"two"_s, u"three"_s})
+        words.cards.append(card(word, word + u" back"_s));
+    Card pictured = card(u"What is shown?"_s, u"A picture"_s);
+    pictured.backImage = media + u"picture.png"_s;
+    Card filmed = card(u"What moves?"_s, u"A ball"_s);
+    filmed.video = media + u"ball.webm"_s;
+    filmed.image = media + u"photo.jpg"_s;
+    Deck media_{u"media"_s, u"Media"_s, {pictured, filmed}};
+    return DeckFile{{words, media_}};
+}
+
+} // namespace
+
+// The study screen, loaded offscreen on a core of its own and driven with the mouse and keys
+// through its identifiers, as a person would.
+class TestStudyView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void dragMovesTheCardAndItsStamp();
+    void releaseDecides_data();
+    void releaseDecides();
+    void edgeAndVerticalDragsMoveNothing();
+    void holdingSkips_data();
+    void holdingSkips();
+    void tapFlipsToTheBack();
+    void keysDuringAFlyOffAreNotHandled();
+    void buttonsGradeUndoAndComplete();
+    void pictureAndVideoCards();
+
+private:
+    void open(const QString &deckId);
+    QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
+    QPoint centre(const QString &name) const
+    {
+        QQuickItem *target = item(name);
+        return target ? target->mapToScene(target->boundingRect().center()).toPoint() : QPoint();
+    }
+    void nextFrame()
+    {
+        QSignalSpy frame(m_window.get(), &QQuickWindow::frameSwapped);
+        m_window->update();
+        QVERIFY(frame.wait());
+    }
+    // A mouse drag from `from` by `by`, in `steps` moves `interval` ms apart.
+    void drag(QPoint from, QPoint by, int steps, int interval, bool release = true);
+    void click(const QString &name)
+    {
+        nextFrame();
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre(name));
+    }
+    bool sendKey(Qt::Key key, bool autoRepeat)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
+        QCoreApplication::sendEvent(m_window.get(), &press);
+        return press.isAccepted();
+    }
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<RepositoryServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<AppCore> m_core;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    StudyRun *m_run = nullptr;
+};
+
+void TestStudyView::initTestCase()
+{
+    m_server = std::make_unique<RepositoryServer>(u"owner"_s, m_folder.path());
+    m_server->setMediaFolder(QStringLiteral(QUILLET_MEDIA_FIXTURES));
+    QVERIFY(m_server->listen().ok());
+    QFile file(m_folder.filePath(u"decks.json"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(DeckDocument::write(document(m_server->baseUrl().toString() + u"/media/"_s)));
+}
+
+void TestStudyView::init()
+{
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    m_home = std::make_unique<QTemporaryDir>();
+    m_core = std::make_unique<AppCore>(testSetup(m_home->path(), m_server->decksUrl()));
+    m_core->cardSpeaker().setEnabled(false);
+    QCoro::waitFor(m_core->store().load());
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(u"qrc:/qt/qml"_s);
+    m_core->provideTo(*m_engine);
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(520, 860);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestStudyView::cleanup()
+{
+    m_window.reset();
+    m_engine.reset();
+    m_core.reset();
+    m_run = nullptr;
+}
+
+void TestStudyView::open(const QString &deckId)
+{
+    m_run = m_core->studyLauncher().open(deckId);
+    QVERIFY(m_run);
+    QQmlComponent component(m_engine.get(), QUrl(u"qrc:/qt/qml/Quillet/Study/StudyView.qml"_s));
+    auto *view = qobject_cast<QQuickItem *>(
+        component.createWithInitialProperties({{u"run"_s, QVariant::fromValue(m_run)}}));
+    QVERIFY2(view, qPrintable(component.errorString()));
+    view->setParent(m_window.get());
+    view->setParentItem(m_window->contentItem());
+    view->setSize(m_window->size());
+    QCOMPARE(m_run->index(), 0);
+    QVERIFY(item(u"topCard"_s));
+    nextFrame();
+}
+
+void TestStudyView::drag(QPoint from, QPoint by, int steps, int interval, bool release)
+{
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, from);
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(m_window.get(), from + by * i / steps, interval);
+    if (release)
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, from + by, interval);
+}
+
+void TestStudyView::dragMovesTheCardAndItsStamp()
+{
+    open(u"words"_s);
+    const QPoint from = centre(u"cardStack"_s);
+    drag(from, QPoint(-55, 40), 10, 30, false);
+    // One to one across, a quarter down; the stamp and the card behind halfway.
+    QCOMPARE(m_run->drag(), QSizeF(-55, 10));
+    QCOMPARE(item(u"missedStamp"_s)->opacity(), 0.5);
+    QCOMPARE(item(u"gotStamp"_s)->opacity(), 0.0);
+    QCOMPARE(item(u"behindCard"_s)->scale(), 0.97);
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, from + QPoint(-55, 40), 300);
+    QTRY_COMPARE(m_run->drag(), QSizeF(0, 0));
+    QCOMPARE(m_run->index(), 0);
+}
+
+void TestStudyView::releaseDecides_data()
+{
+    QTest::addColumn<int>("across");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("got");
+    QTest::addColumn<int>("missed");
+    QTest::newRow("110, slowly: back to rest") << 110 << 20 << 40 << 0 << 0;
+    QTest::newRow("111, slowly: got it") << 111 << 20 << 40 << 1 << 0;
+    QTest::newRow("-111, slowly: missed it") << -111 << 20 << 40 << 0 << 1;
+    QTest::newRow("a short fast flick: got it") << 40 << 4 << 4 << 1 << 0;
+    QTest::newRow("a short fast flick left: missed it") << -40 << 4 << 4 << 0 << 1;
+}
+void TestStudyView::releaseDecides()
+{
+    QFETCH(int, across);
+    QFETCH(int, steps);
+    QFETCH(int, interval);
+    QFETCH(int, got);
+    QFETCH(int, missed);
+    open(u"words"_s);
+    drag(centre(u"cardStack"_s), QPoint(across, 0), steps, interval);
+    QTRY_COMPARE(m_run->drag(), QSizeF(0, 0));
+    QVERIFY(!m_run->flyingOff());
+    QCOMPARE(m_run->gotCount(), got);
+    QCOMPARE(m_run->missedCount(), missed);
+    QCOMPARE(m_run->index(), got + missed);
+}
+
+void TestStudyView::edgeAndVerticalDragsMoveNothing()
+{
+    open(u"words"_s);
+    const QPoint middle = centre(u"cardStack"_s);
+    // From 24 points of the window's left edge: the system's, not the card's.
+    drag(QPoint(24, middle.y()), QPoint(150, 0), 10, 30, false);
+    QCOMPARE(m_run->drag(), QSizeF(0, 0));
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, QPoint(174, middle.y()), 30);
+    // Mostly down: the card stays; once it moves, it follows down at a quarter.
+    drag(middle, QPoint(30, 60), 6, 30, false);
+    QCOMPARE(m_run->drag(), QSizeF(0, 0));
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, middle + QPoint(30, 60), 30);
+    drag(middle, QPoint(60, 0), 6, 30, false);
+    QTest::mouseMove(m_window.get(), middle + QPoint(60, 80), 30);
+    QCOMPARE(m_run->drag(), QSizeF(60, 20));
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, middle + QPoint(60, 80), 300);
+    QTRY_COMPARE(m_run->drag(), QSizeF(0, 0));
+    QCOMPARE(m_run->index(), 0);
+}
+
+void TestStudyView::holdingSkips_data()
+{
+    QTest::addColumn<int>("wander");
+    QTest::addColumn<int>("index");
+    QTest::newRow("still") << 0 << 1;
+    QTest::newRow("moving 8 points") << 8 << 1;
+    QTest::newRow("moving 12 points") << 12 << 0;
+}
+void TestStudyView::holdingSkips()
+{
+    QFETCH(int, wander);
+    QFETCH(int, index);
+    open(u"words"_s);
+    const QPoint from = centre(u"cardStack"_s);
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(m_window.get(), from + QPoint(0, wander), 50);
+    // The hold times out on the clock; the release's time stamp says how long it was held.
+    QTest::qWait(800);
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, from + QPoint(0, wander), 800);
+    QCOMPARE(m_run->index(), index);
+    QCOMPARE(m_run->gotCount() + m_run->missedCount(), 0);
+    QVERIFY(!m_run->flipped());
+}
+
+void TestStudyView::tapFlipsToTheBack()
+{
+    open(u"words"_s);
+    QCOMPARE(findItem(item(u"currentCard"_s), u"cardHint"_s)->property("text").toString(),
+             u"tap to flip · swipe to grade · hold to skip"_s);
+    click(u"cardStack"_s);
+    QTRY_VERIFY(m_run->flipped());
+    QCOMPARE(findItem(item(u"currentCard"_s), u"cardText"_s)->property("text").toString(), u"one back"_s);
+    QCOMPARE(findItem(item(u"currentCard"_s), u"cardHint"_s)->property("text").toString(),
+             u"answer · swipe → got it · ← missed"_s);
+    // Space and Up turn it back and forth.
+    QVERIFY(sendKey(Qt::Key_Space, false));
+    QVERIFY(!m_run->flipped());
+    QVERIFY(sendKey(Qt::Key_Up, false));
+    QVERIFY(m_run->flipped());
+}
+
+// Holding the right arrow grades one card per fly-off: the repeats during it are passed on.
+void TestStudyView::keysDuringAFlyOffAreNotHandled()
+{
+    open(u"words"_s);
+    QVERIFY(sendKey(Qt::Key_Right, false));
+    QVERIFY(m_run->flyingOff());
+    QVERIFY(!item(u"gotButton"_s)->isEnabled());
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(!sendKey(Qt::Key_Right, true));
+    QVERIFY(!sendKey(Qt::Key_Down, true));
+    QTRY_VERIFY(!m_run->flyingOff());
+    QCOMPARE(m_run->index(), 1);
+    QCOMPARE(m_run->gotCount(), 1);
+    QVERIFY(sendKey(Qt::Key_Down, false));
+    QCOMPARE(m_run->index(), 2);
+    QVERIFY(!sendKey(Qt::Key_A, false));
+    QVERIFY(sendKey(Qt::Key_Left, false));
+    QTRY_VERIFY(m_run->complete());
+    // With no card left, the arrows are not the screen's.
+    QVERIFY(!sendKey(Qt::Key_Right, false));
+}
+
+void TestStudyView::buttonsGradeUndoAndComplete()
+{
+    open(u"words"_s);
+    QVERIFY(!item(u"undoButton"_s)->isEnabled());
+    QCOMPARE(item(u"studyPosition"_s)->property("text").toString(), u"1 / 3"_s);
+    click(u"gotButton"_s);
+    QTRY_COMPARE(m_run->index(), 1);
+    QCOMPARE(item(u"studyPosition"_s)->property("text").toString(), u"2 / 3"_s);
+    QCOMPARE(m_core->store().box(m_run->deck(), m_run->queue().at(0)), 2);
+    QTRY_VERIFY(item(u"undoButton"_s)->isEnabled());
+    click(u"undoButton"_s);
+    QCOMPARE(m_run->index(), 0);
+    QCOMPARE(m_core->store().box(m_run->deck(), m_run->queue().at(0)), 1);
+
+    click(u"missedButton"_s);
+    QTRY_COMPARE(m_run->index(), 1);
+    click(u"gotButton"_s);
+    QTRY_COMPARE(m_run->index(), 2);
+    // The last card: nothing behind it.
+    QVERIFY(!item(u"behindCard"_s)->isVisible());
+    click(u"gotButton"_s);
+    QTRY_VERIFY(item(u"completion"_s)->isVisible());
+    QVERIFY(!item(u"studying"_s)->isVisible());
+    QCOMPARE(item(u"completionCounts"_s)->property("text").toString(), u"2 got it · 1 missed"_s);
+    click(u"studyAgain"_s);
+    QTRY_VERIFY(item(u"studying"_s)->isVisible());
+    QCOMPARE(m_run->front(), u"one"_s); // missed in the run: first now
+}
+
+void TestStudyView::pictureAndVideoCards()
+{
+    open(u"media"_s);
+    QQuickItem *current = item(u"currentCard"_s);
+    QVERIFY(!findItem(current, u"cardPicture"_s));
+    click(u"cardStack"_s);
+    QTRY_VERIFY(findItem(current, u"cardPicture"_s));
+    QQuickItem *picture = findItem(findItem(current, u"cardPicture"_s), u"picture"_s);
+    QTRY_VERIFY(picture->isVisible());
+    QVERIFY(picture->height() > 0);
+    QVERIFY(picture->height() <= 360);
+    sendKey(Qt::Key_Down, false);
+    QTRY_VERIFY(findItem(current, u"cardVideo"_s));
+    QTRY_COMPARE(findItem(current, u"cardVideo"_s)->height(), 180.0);
+}
+
+QTEST_MAIN(TestStudyView)
+#include "tst_studyview.moc"
