@@ -28,7 +28,7 @@ Item {
 
         anchors.fill: parent
         radius: 24
-        color: Theme.tileBackground
+        color: Theme.cardBackground
         border.width: 1
         border.color: Theme.tileBorder
     }

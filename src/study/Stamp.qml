@@ -5,7 +5,7 @@ import QtQuick.Controls
 Label {
     id: stamp
 
-    required property color color
+    required property color tint
 
     leftPadding: 10
     rightPadding: 10
@@ -14,12 +14,12 @@ Label {
     font.pixelSize: 28
     font.weight: Font.Black
     font.letterSpacing: 1
-    color: stamp.color
+    color: stamp.tint
 
     background: Rectangle {
         color: "transparent"
         radius: 8
         border.width: 4
-        border.color: stamp.color
+        border.color: stamp.tint
     }
 }

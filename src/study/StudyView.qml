@@ -70,10 +70,10 @@ Page {
             springBack.restart();
         }
         function onSkipped() {
-            arrival.restart();
+            arrivalAnimation.restart();
         }
         function onTurned() {
-            turn.restart();
+            turnAnimation.restart();
         }
     }
 
@@ -101,7 +101,7 @@ Page {
     }
     // After a skip the next card comes forward from its place behind.
     NumberAnimation {
-        id: arrival
+        id: arrivalAnimation
 
         target: topCard
         property: "arrival"
@@ -113,7 +113,7 @@ Page {
     // A flip turns the card over: the side turned away first, then the new side, settling
     // without overshoot.
     NumberAnimation {
-        id: turn
+        id: turnAnimation
 
         target: topCard
         property: "turn"
@@ -194,8 +194,8 @@ Page {
 
                 objectName: "topCard"
                 anchors.fill: parent
-                scale: 0.94 + 0.06 * arrival
-                opacity: 0.7 + 0.3 * arrival
+                scale: 0.94 + 0.06 * topCard.arrival
+                opacity: 0.7 + 0.3 * topCard.arrival
                 Accessible.role: Accessible.Button
                 Accessible.name: view.run.current.text
                 Accessible.description: "Tap to flip. Swipe right for got it, left for missed it, hold to skip."
@@ -249,7 +249,7 @@ Page {
                 Stamp {
                     objectName: "gotStamp"
                     text: "GOT IT"
-                    color: Theme.green
+                    tint: Theme.green
                     rotation: -14
                     anchors.left: parent.left
                     anchors.top: parent.top
@@ -259,7 +259,7 @@ Page {
                 Stamp {
                     objectName: "missedStamp"
                     text: "MISSED"
-                    color: Theme.red
+                    tint: Theme.red
                     rotation: 14
                     anchors.right: parent.right
                     anchors.top: parent.top

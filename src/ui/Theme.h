@@ -19,6 +19,7 @@ class Theme : public QObject
     Q_PROPERTY(QColor tileBorder READ tileBorder NOTIFY changed)
     Q_PROPERTY(QColor tileHoverBackground READ tileHoverBackground NOTIFY changed)
     Q_PROPERTY(QColor tilePressedBackground READ tilePressedBackground NOTIFY changed)
+    Q_PROPERTY(QColor cardBackground READ cardBackground NOTIFY changed)
     Q_PROPERTY(QColor noticeBackground READ noticeBackground NOTIFY changed)
     Q_PROPERTY(QColor barBackground READ barBackground NOTIFY changed)
     // The system colours the screens name.
@@ -71,6 +72,8 @@ public:
     QColor tileBorder() const;
     QColor tileHoverBackground() const;
     QColor tilePressedBackground() const;
+    // A study card: opaque, since cards lie on top of each other.
+    QColor cardBackground() const;
     // Behind a notice at the top of a screen (the offline copy).
     QColor noticeBackground() const;
     // Tool bars: flat, with a hairline of tileBorder under them.
