@@ -3,12 +3,16 @@
 #include "AppConfig.h"
 
 #include <QAbstractHttpServer>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSvgRenderer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -43,6 +47,7 @@ const QByteArray badTutorRequest = "{\"error\":\"The request is not a JSON objec
 const QString mediaPrefix = u"/media/"_s;
 const QString movedPrefix = u"/moved/"_s;
 const QString explainPath = u"/explain"_s;
+const QString convertPath = u"/convert"_s;
 const QByteArray originPlaceholder = "{{origin}}";
 
 QByteArray mediaType(const QString &name)
@@ -280,6 +285,8 @@ RepositoryServer::Answer RepositoryServer::answer(const QUrl &url, QHttpServerRe
         return answerDecks();
     if (method == QHttpServerRequest::Method::Get && path.startsWith(mediaPrefix))
         return answerMedia(path.mid(mediaPrefix.size()), url);
+    if (method == QHttpServerRequest::Method::Get && path == convertPath)
+        return answerConversion(url);
     if (isTutorRequest(url, method))
         return answerTutor(body);
     return Answer::notFound();
@@ -311,6 +318,35 @@ RepositoryServer::Answer RepositoryServer::answerMedia(const QString &name, cons
     if (!isCacheDirective(cache))
         return {Status::BadRequest, {{contentType, htmlType}}, badRequestPage};
     return {Status::Ok, {{contentType, type}, {"Cache-Control", cache.toLatin1()}}, file.readAll()};
+}
+
+// The image-conversion proxy's stand-in: an SVG of this server's own media as a PNG of the width
+// asked for (at most 1280). Other addresses are not fetched.
+RepositoryServer::Answer RepositoryServer::answerConversion(const QUrl &url) const
+{
+    const QUrlQuery query(url);
+    const QUrl source(query.queryItemValue(u"url"_s, QUrl::FullyDecoded), QUrl::StrictMode);
+    const QString sourcePath = source.path(QUrl::FullyDecoded);
+    const QString name = sourcePath.mid(mediaPrefix.size());
+    if (source.adjusted(QUrl::RemovePath | QUrl::RemoveQuery) != baseUrl() ||
+        !sourcePath.startsWith(mediaPrefix) || m_mediaFolder.isEmpty() || !isPlainName(name) ||
+        mediaType(name) != "image/svg+xml")
+        return Answer::notFound();
+    QSvgRenderer svg(m_mediaFolder + u'/' + name);
+    const QSizeF natural = svg.defaultSize();
+    if (!svg.isValid() || natural.isEmpty())
+        return Answer::notFound();
+    const int width = std::clamp(query.queryItemValue(u"w"_s).toInt(), 1, 1280);
+    QImage image(QSize(width, qMax(1, qRound(width * natural.height() / natural.width()))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    svg.render(&painter);
+    painter.end();
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    image.save(&png, "PNG");
+    return {Status::Ok, {{contentType, "image/png"}}, png.data()};
 }
 
 RepositoryServer::Answer RepositoryServer::answerTutor(const QByteArray &body) const

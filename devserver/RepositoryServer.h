@@ -88,6 +88,7 @@ private:
     Answer answer(const QUrl &url, QHttpServerRequest::Method method, const QByteArray &body) const;
     Answer answerDecks() const;
     Answer answerMedia(const QString &name, const QUrl &url) const;
+    Answer answerConversion(const QUrl &url) const;
     Answer answerTutor(const QByteArray &body) const;
 
     QString m_owner;

@@ -133,6 +133,7 @@ Page {
         id: deckList
 
         store: DeckStore
+        onDeckOpened: deckId => home.deckOpened(deckId)
     }
 
     // Only the tiles in view exist, so a document of hundreds of decks starts as fast as a few.
@@ -154,8 +155,7 @@ Page {
         currentIndex: 0
         Keys.onPressed: event => {
             if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
-                if (currentItem)
-                    home.deckOpened((currentItem as Item).deckId);
+                deckList.open(currentIndex);
                 event.accepted = true;
                 return;
             }
@@ -198,7 +198,7 @@ Page {
                 keyboardCurrent: cell.GridView.isCurrentItem && cell.GridView.view.activeFocus
                 onClicked: {
                     cell.GridView.view.currentIndex = cell.index;
-                    home.deckOpened(cell.deckId);
+                    (cell.GridView.view.model as DeckListModel).open(cell.index);
                 }
             }
         }

@@ -55,6 +55,7 @@ ThemedWindow {
     StackView {
         id: stack
 
+        objectName: "screens"
         anchors.fill: parent
         focus: true
         initialItem: HomeView {

@@ -44,8 +44,11 @@ int main(int argc, char *argv[])
             std::fputs("quillet: the demo repository did not start\n", stderr);
             return 1;
         }
-        // The local server is the demo's tutor relay too.
-        setup.tutorHost = setup.deckSource.adjusted(QUrl::RemovePath).toString();
+        // The local server is the demo's tutor relay and image-conversion proxy too; the proxy is
+        // named before any picture address is made.
+        const QString origin = setup.deckSource.adjusted(QUrl::RemovePath).toString();
+        setup.tutorHost = origin;
+        qputenv("QUILLET_IMAGE_PROXY_BASE", (origin + u"/convert"_s).toUtf8());
     }
 
     QuilletApp app(std::move(setup));

@@ -251,7 +251,7 @@ Page {
             color: Theme.secondaryText
             Layout.alignment: Qt.AlignHCenter
         }
-        SummaryButton {
+        ActionButton {
             objectName: "quizRetry"
             visible: view.run.missedCount > 0
             text: "Retry the " + view.run.missedCount + " missed"
@@ -260,7 +260,7 @@ Page {
             Layout.alignment: Qt.AlignHCenter
             onClicked: view.run.retryMissed()
         }
-        SummaryButton {
+        ActionButton {
             objectName: "quizNewTest"
             text: "New test"
             tint: Theme.accent

@@ -359,14 +359,10 @@ Page {
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
         }
-        Button {
+        ActionButton {
             objectName: "studyAgain"
             text: "Study again"
-            highlighted: true
-            topPadding: 8
-            bottomPadding: 8
-            leftPadding: 18
-            rightPadding: 18
+            prominent: true
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 8
             onClicked: view.run.start()

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void keysMoveBetweenTiles_data();
     void keysMoveBetweenTiles();
     void quizOpensForADeckId();
+    void tileOpensStudyAndBackShowsTheNewCount();
 
 private:
     void serve(int decks);
@@ -358,6 +359,51 @@ void HomeViewTest::quizOpensForADeckId()
     QTRY_VERIFY(item(u"quizQuestion"_s));
     QTRY_VERIFY(!m_app->store().loading());
     QCOMPARE(unknown, QStringList{u"There is no deck \u201cnonesuch\u201d in the deck document."_s});
+}
+
+// A person opens a deck, swipes its weakest card to mastery, takes it back, swipes again and goes
+// back: the tile counts the card.
+void HomeViewTest::tileOpensStudyAndBackShowsTheNewCount()
+{
+    QCborMap boxes;
+    for (int i = 1; i <= 4; ++i)
+        boxes.insert(u"verbs|Question %1"_s.arg(i), i == 2 ? 4 : 5);
+    Preferences(m_folder->filePath(u"preferences"_s)).set(StudyProgress::boxesKey, boxes);
+    openHome(m_server->decksUrl());
+    QTRY_VERIFY(item(u"deckTile_verbs"_s));
+    QTRY_VERIFY(!m_app->store().loading());
+    QQuickItem *tile = item(u"deckTile_verbs"_s);
+    const auto caption = [&] {
+        return findItem(item(u"deckTile_verbs"_s), u"deckCaption"_s)->property("text");
+    };
+    QCOMPARE(caption().toString(), u"4 cards · 3 mastered"_s);
+
+    QTest::mouseClick(m_window, Qt::LeftButton, {},
+                      tile->mapToScene(tile->boundingRect().center()).toPoint());
+    QTRY_VERIFY(item(u"cardStack"_s));
+    QQuickItem *stack = item(u"cardStack"_s);
+    QTRY_VERIFY(!item(u"screens"_s)->property("busy").toBool()); // pushed, not sliding in
+    const auto swipeRight = [&] {
+        const QPoint from = stack->mapToScene(stack->boundingRect().center()).toPoint();
+        QTest::mousePress(m_window, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 10; ++i)
+            QTest::mouseMove(m_window, from + QPoint(15 * i, 0), 20);
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, from + QPoint(150, 0), 20);
+    };
+    swipeRight();
+    QTRY_COMPARE(findItem(m_window->contentItem(), u"studyPosition"_s)->property("text").toString(),
+                 u"2 / 4"_s);
+    QQuickItem *undo = item(u"undoButton"_s);
+    QTRY_VERIFY(undo->isEnabled());
+    QTest::mouseClick(m_window, Qt::LeftButton, {},
+                      undo->mapToScene(undo->boundingRect().center()).toPoint());
+    QTRY_COMPARE(item(u"studyPosition"_s)->property("text").toString(), u"1 / 4"_s);
+    swipeRight();
+    QTRY_COMPARE(item(u"studyPosition"_s)->property("text").toString(), u"2 / 4"_s);
+
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_VERIFY(!item(u"cardStack"_s));
+    QTRY_COMPARE(caption().toString(), u"4 cards · 4 mastered"_s);
 }
 
 QTEST_MAIN(HomeViewTest)

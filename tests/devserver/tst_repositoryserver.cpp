@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -426,6 +427,18 @@ void RepositoryServerTest::sampleReadsAndItsPicturesAreServed()
         QCOMPARE(image.status, 200);
         QCOMPARE(image.contentType, "image/svg+xml");
     }
+
+    // Standing in for the conversion proxy: its own SVG as PNG, nothing from elsewhere.
+    const auto converted = [&](const QString &address) {
+        return get(QUrl(sample.baseUrl().toString() + u"/convert?url="_s +
+                        QString::fromLatin1(QUrl::toPercentEncoding(address)) + u"&output=png&w=200"_s));
+    };
+    const Reply png = converted(pictures.constFirst());
+    QCOMPARE(png.status, 200);
+    QCOMPARE(png.contentType, "image/png");
+    QCOMPARE(QImage::fromData(png.body, "PNG").width(), 200);
+    QCOMPARE(converted(u"http://example.org/media/triangle.svg"_s).status, 404);
+    QCOMPARE(converted(mediaBase + u"../decks.json"_s).status, 404);
 }
 
 void RepositoryServerTest::executablePrintsItsAddressAndEndsOnSigterm()

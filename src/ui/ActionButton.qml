@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Quillet.Ui
 
-// A summary action: filled in its tint when prominent, else outlined in it.
+// A text action: filled in its tint when prominent, else outlined in it.
 AbstractButton {
     id: button
 
