@@ -109,10 +109,10 @@ void StudyRun::closed()
     m_speaker.stop();
 }
 
-void StudyRun::dragTo(QPointF start, QPointF translation)
+void StudyRun::dragTo(QPointF start, QPointF position)
 {
     if (!m_flyingOff && current())
-        setDrag(CardSwipe::follow(start, translation, m_drag));
+        setDrag(CardSwipe::follow(start, position - start, m_drag));
 }
 
 void StudyRun::release(qreal velocity)

@@ -91,9 +91,10 @@ public:
     // The screen goes away: speech stops.
     Q_INVOKABLE void closed();
 
-    // A swipe on the top card, in window coordinates: it moves the card (see CardSwipe), and its
-    // release with the horizontal velocity (points/s) grades it, or announces springBack.
-    Q_INVOKABLE void dragTo(QPointF start, QPointF translation);
+    // A swipe on the top card, pressed at `start` and now at `position`, in window coordinates:
+    // it moves the card (see CardSwipe), and its release with the horizontal velocity (points/s)
+    // grades it, or announces springBack.
+    Q_INVOKABLE void dragTo(QPointF start, QPointF position);
     Q_INVOKABLE void release(qreal velocity);
     // Space and Up flip, Down skips, Left and Right grade; false (the key is not handled) for
     // other keys and whenever there is no card or one flies off.

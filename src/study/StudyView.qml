@@ -289,9 +289,7 @@ Page {
                 }
                 onCentroidChanged: {
                     if (active)
-                        view.run.dragTo(centroid.scenePressPosition,
-                                        Qt.point(centroid.scenePosition.x - centroid.scenePressPosition.x,
-                                                 centroid.scenePosition.y - centroid.scenePressPosition.y));
+                        view.run.dragTo(centroid.scenePressPosition, centroid.scenePosition);
                 }
             }
         }

@@ -401,6 +401,17 @@ void HomeViewTest::tileOpensStudyAndBackShowsTheNewCount()
     swipeRight();
     QTRY_COMPARE(item(u"studyPosition"_s)->property("text").toString(), u"2 / 4"_s);
 
+    // The practice test and back: the run goes on where it was.
+    QQuickItem *quiz = item(u"quizButton"_s);
+    QVERIFY(quiz->isVisible());
+    QTest::mouseClick(m_window, Qt::LeftButton, {},
+                      quiz->mapToScene(quiz->boundingRect().center()).toPoint());
+    QTRY_VERIFY(item(u"quizQuestion"_s));
+    QTRY_VERIFY(!item(u"screens"_s)->property("busy").toBool());
+    QTest::keyClick(m_window, Qt::Key_Left, Qt::AltModifier);
+    QTRY_VERIFY(!item(u"quizQuestion"_s));
+    QCOMPARE(item(u"studyPosition"_s)->property("text").toString(), u"2 / 4"_s);
+
     QTest::keyClick(m_window, Qt::Key_Escape);
     QTRY_VERIFY(!item(u"cardStack"_s));
     QTRY_COMPARE(caption().toString(), u"4 cards · 4 mastered"_s);
