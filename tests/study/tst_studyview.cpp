@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPointingDevice>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -67,6 +68,7 @@ private Q_SLOTS:
     void dragMovesTheCardAndItsStamp();
     void releaseDecides_data();
     void releaseDecides();
+    void touchSwipeGrades();
     void edgeAndVerticalDragsMoveNothing();
     void holdingSkips_data();
     void holdingSkips();
@@ -74,8 +76,10 @@ private Q_SLOTS:
     void keysDuringAFlyOffAreNotHandled();
     void buttonsGradeUndoAndComplete();
     void pictureAndVideoCards();
+    void reloadKeepsTheRunningQueue();
 
 private:
+    void serve(const DeckFile &document);
     void open(const QString &deckId);
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
     QPoint centre(const QString &name) const
@@ -117,9 +121,14 @@ void TestStudyView::initTestCase()
     m_server = std::make_unique<RepositoryServer>(u"owner"_s, m_folder.path());
     m_server->setMediaFolder(QStringLiteral(QUILLET_MEDIA_FIXTURES));
     QVERIFY(m_server->listen().ok());
+    serve(document(m_server->baseUrl().toString() + u"/media/"_s));
+}
+
+void TestStudyView::serve(const DeckFile &document)
+{
     QFile file(m_folder.filePath(u"decks.json"_s));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(DeckDocument::write(document(m_server->baseUrl().toString() + u"/media/"_s)));
+    file.write(DeckDocument::write(document));
 }
 
 void TestStudyView::init()
@@ -213,6 +222,24 @@ void TestStudyView::releaseDecides()
     QCOMPARE(m_run->gotCount(), got);
     QCOMPARE(m_run->missedCount(), missed);
     QCOMPARE(m_run->index(), got + missed);
+}
+
+// A finger on a touchscreen swipes like the mouse.
+void TestStudyView::touchSwipeGrades()
+{
+    open(u"words"_s);
+    QPointingDevice *screen = QTest::createTouchDevice();
+    const QPoint from = centre(u"cardStack"_s);
+    QTest::touchEvent(m_window.get(), screen).press(0, from);
+    for (int i = 1; i <= 10; ++i) {
+        QTest::qWait(20);
+        QTest::touchEvent(m_window.get(), screen).move(0, from - QPoint(15 * i, 0));
+        if (i == 5)
+            QTRY_COMPARE(m_run->drag().width(), -75.0);
+    }
+    QTest::touchEvent(m_window.get(), screen).release(0, from - QPoint(150, 0));
+    QTRY_COMPARE(m_run->index(), 1);
+    QCOMPARE(m_run->missedCount(), 1);
 }
 
 void TestStudyView::edgeAndVerticalDragsMoveNothing()
@@ -341,6 +368,19 @@ void TestStudyView::pictureAndVideoCards()
     sendKey(Qt::Key_Down, false);
     QTRY_VERIFY(findItem(current, u"cardVideo"_s));
     QTRY_COMPARE(findItem(current, u"cardVideo"_s)->height(), 180.0);
+}
+
+void TestStudyView::reloadKeepsTheRunningQueue()
+{
+    open(u"words"_s);
+    QVERIFY(sendKey(Qt::Key_Down, false));
+    const DeckFile original = document(m_server->baseUrl().toString() + u"/media/"_s);
+    serve(DeckFile{{Deck{u"words"_s, u"Words"_s, {card(u"new"_s, u"new back"_s)}}}});
+    QCoro::waitFor(m_core->store().load());
+    serve(original);
+    QCOMPARE(m_core->store().deck(u"words"_s)->cards.size(), 1);
+    QCOMPARE(m_run->cardCount(), 3);
+    QCOMPARE(findItem(item(u"currentCard"_s), u"cardText"_s)->property("text").toString(), u"two"_s);
 }
 
 QTEST_MAIN(TestStudyView)
