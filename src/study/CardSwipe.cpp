@@ -7,9 +7,11 @@ QSizeF CardSwipe::follow(QPointF start, QPointF translation, QSizeF current)
 {
     const qreal tx = translation.x();
     const qreal ty = translation.y();
-    if (std::hypot(tx, ty) < minimumDistance || start.x() <= edgeDeadZone)
+    if (start.x() <= edgeDeadZone)
         return current;
-    if (std::abs(tx) <= 0.8 * std::abs(ty) && current.isNull())
+    // The minimum distance and the vertical rule only decide whether a drag starts.
+    const bool starts = std::hypot(tx, ty) >= minimumDistance && std::abs(tx) > 0.8 * std::abs(ty);
+    if (current.isNull() && !starts)
         return current;
     return QSizeF(tx, verticalFollow * ty);
 }

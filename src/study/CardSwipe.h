@@ -37,8 +37,9 @@ public:
     using QObject::QObject;
 
     // The card's offset for a drag now at `translation` that started at `start`, given the offset
-    // it has now: unchanged when the drag is too short, starts in the edge's dead zone or is mostly
-    // vertical before the card moved; once moving, it follows in any direction.
+    // it has now: unchanged when the drag starts in the edge's dead zone, or, before the card
+    // moved, is too short or mostly vertical; once moving, it follows in any direction and any
+    // distance.
     Q_INVOKABLE static QSizeF follow(QPointF start, QPointF translation, QSizeF current);
     // Where a flick released at `translation` with horizontal `velocity` (points/s) would end.
     Q_INVOKABLE static qreal predictedEnd(qreal translation, qreal velocity);

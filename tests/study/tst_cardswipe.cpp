@@ -29,6 +29,9 @@ private Q_SLOTS:
             << QPointF(200, 300) << QPointF(40, 50) << QSizeF(0, 0) << QSizeF(0, 0);
         QTest::newRow("vertical once moving")
             << QPointF(200, 300) << QPointF(10, 80) << QSizeF(30, 2) << QSizeF(10, 20);
+        // The minimum distance only starts a drag: a card swung back past its start keeps following.
+        QTest::newRow("back near the start once moving")
+            << QPointF(200, 300) << QPointF(-3, 4) << QSizeF(18, -1) << QSizeF(-3, 1);
     }
     void follow()
     {
