@@ -228,16 +228,16 @@ void TestStudyView::releaseDecides()
 void TestStudyView::touchSwipeGrades()
 {
     open(u"words"_s);
-    QPointingDevice *screen = QTest::createTouchDevice();
+    const std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
     const QPoint from = centre(u"cardStack"_s);
-    QTest::touchEvent(m_window.get(), screen).press(0, from);
+    QTest::touchEvent(m_window.get(), screen.get()).press(0, from);
     for (int i = 1; i <= 10; ++i) {
         QTest::qWait(20);
-        QTest::touchEvent(m_window.get(), screen).move(0, from - QPoint(15 * i, 0));
+        QTest::touchEvent(m_window.get(), screen.get()).move(0, from - QPoint(15 * i, 0));
         if (i == 5)
             QTRY_COMPARE(m_run->drag().width(), -75.0);
     }
-    QTest::touchEvent(m_window.get(), screen).release(0, from - QPoint(150, 0));
+    QTest::touchEvent(m_window.get(), screen.get()).release(0, from - QPoint(150, 0));
     QTRY_COMPARE(m_run->index(), 1);
     QCOMPARE(m_run->missedCount(), 1);
 }
