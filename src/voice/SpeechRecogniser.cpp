@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <err.h>
+#include <fsg_model.h>
+#include <jsgf.h>
 #include <numeric>
 #include <pocketsphinx.h>
 
@@ -21,6 +23,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr auto commandSearch = "commands";
+constexpr auto dictationSearch = "dictation";
 // A grammar of a few dozen phrases needs far wider beams than the general model's defaults:
 // with those, a third of one synthetic voice's phrases reached no end of the grammar at all.
 // Dictation keeps the defaults, which are more than twice as fast there.
@@ -353,6 +356,25 @@ QStringList tokens(const QString &phrase)
     return words;
 }
 
+// What ps_set_jsgf_string does, less its leak: this version never frees the parsed grammar.
+int buildGrammar(ps_decoder_t *ps, const QByteArray &jsgfText)
+{
+    jsgf_t *jsgf = jsgf_parse_string(jsgfText.constData(), nullptr);
+    if (!jsgf)
+        return -1;
+    int result = -1;
+    if (jsgf_rule_t *rule = jsgf_get_public_rule(jsgf)) {
+        fsg_model_t *fsg =
+            jsgf_build_fsg(jsgf, rule, ps_get_logmath(ps), cmd_ln_float_r(ps_get_config(ps), "-lw"));
+        if (fsg) {
+            result = ps_set_fsg(ps, commandSearch, fsg);
+            fsg_model_free(fsg);
+        }
+    }
+    jsgf_grammar_free(jsgf);
+    return result;
+}
+
 quint16 le16(const char *p)
 {
     return quint16(quint8(p[0]) | quint8(p[1]) << 8);
@@ -377,7 +399,6 @@ struct SpeechRecogniser::Decoder
 
     cmd_ln_t *config = nullptr;
     ps_decoder_t *ps = nullptr;
-    QByteArray dictationSearch;
     double beam = 0;
     double phoneBeam = 0;
     double wordBeam = 0;
@@ -392,7 +413,7 @@ struct SpeechRecogniser::Decoder
     bool spoke = false;
     Samples utterance;
 
-    bool useSearch(const QByteArray &name) { return ps_set_search(ps, name.constData()) == 0; }
+    bool useSearch(const char *name) { return ps_set_search(ps, name) == 0; }
 
     // The best hypothesis of the utterance just ended, empty when none was found.
     QString hypothesis()
@@ -426,18 +447,12 @@ Result<std::unique_ptr<SpeechRecogniser>> SpeechRecogniser::create(const Models 
     const QByteArray dictionary = QFile::encodeName(models.dictionary);
     const QByteArray language = QFile::encodeName(models.language);
     auto decoder = std::make_unique<Decoder>();
-    decoder->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", acoustic.constData(), "-dict",
-                                  dictionary.constData(), "-lm", language.constData(), "-logfn", "/dev/null",
-                                  "-vad_postspeech", speechTail, nullptr);
+    decoder->config =
+        cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", acoustic.constData(), "-dict", dictionary.constData(),
+                    "-logfn", "/dev/null", "-vad_postspeech", speechTail, nullptr);
     if (decoder->config)
         decoder->ps = ps_init(decoder->config);
-    if (!decoder->ps)
-        return Error(u"The speech model in %1 could not be loaded."_s.arg(QFileInfo(models.acoustic).path()));
-    decoder->dictationSearch = ps_get_search(decoder->ps);
-    decoder->beam = cmd_ln_float_r(decoder->config, "-beam");
-    decoder->phoneBeam = cmd_ln_float_r(decoder->config, "-pbeam");
-    decoder->wordBeam = cmd_ln_float_r(decoder->config, "-wbeam");
-
+    // Added before any search exists, so no search is rebuilt for it.
     char alternative[32];
     for (int i = 0; const char *phones : appNamePronunciations) {
         if (i == 0)
@@ -445,10 +460,17 @@ Result<std::unique_ptr<SpeechRecogniser>> SpeechRecogniser::create(const Models 
         else
             std::snprintf(alternative, sizeof alternative, "%s(%d)", appName, i + 1);
         ++i;
-        // The last one rebuilds the searches, so the general model knows the name too.
-        const bool last = i == int(std::size(appNamePronunciations));
-        ps_add_word(decoder->ps, alternative, phones, last);
+        if (decoder->ps)
+            ps_add_word(decoder->ps, alternative, phones, FALSE);
     }
+    // The general model's search is named here (ps_get_search leaks in this version).
+    if (!decoder->ps || ps_set_lm_file(decoder->ps, dictationSearch, language.constData()) < 0 ||
+        !decoder->useSearch(dictationSearch))
+        return Error(u"The speech model in %1 could not be loaded."_s.arg(QFileInfo(models.acoustic).path()));
+    decoder->beam = cmd_ln_float_r(decoder->config, "-beam");
+    decoder->phoneBeam = cmd_ln_float_r(decoder->config, "-pbeam");
+    decoder->wordBeam = cmd_ln_float_r(decoder->config, "-wbeam");
+
     return std::unique_ptr<SpeechRecogniser>(new SpeechRecogniser(std::move(decoder)));
 }
 
@@ -511,7 +533,7 @@ Result<QStringList> SpeechRecogniser::expectCommands(const QStringList &phrases)
 
     // The grammar's search is replaced below, and pocketsphinx frees a replaced search even when it
     // is the current one.
-    d.useSearch(d.dictationSearch);
+    d.useSearch(dictationSearch);
     d.commands = false;
     d.grammarKey.clear();
     qsizetype added = 0;
@@ -529,7 +551,7 @@ Result<QStringList> SpeechRecogniser::expectCommands(const QStringList &phrases)
     cmd_ln_set_float_r(d.config, "-beam", grammarBeam);
     cmd_ln_set_float_r(d.config, "-pbeam", grammarBeam);
     cmd_ln_set_float_r(d.config, "-wbeam", grammarWordBeam);
-    const int built = ps_set_jsgf_string(d.ps, commandSearch, jsgf.constData());
+    const int built = buildGrammar(d.ps, jsgf);
     cmd_ln_set_float_r(d.config, "-beam", d.beam);
     cmd_ln_set_float_r(d.config, "-pbeam", d.phoneBeam);
     cmd_ln_set_float_r(d.config, "-wbeam", d.wordBeam);
@@ -546,7 +568,7 @@ Result<QStringList> SpeechRecogniser::expectCommands(const QStringList &phrases)
 
 void SpeechRecogniser::expectDictation()
 {
-    m_decoder->useSearch(m_decoder->dictationSearch);
+    m_decoder->useSearch(dictationSearch);
     m_decoder->commands = false;
 }
 
@@ -615,7 +637,7 @@ Result<SpeechRecogniser::Heard> SpeechRecogniser::heardSoFar(std::span<const qin
         return Heard{d.phrases.at(*phrase), *phrase};
 
     // No phrase fits: a second pass with the general model tells what was said instead.
-    d.useSearch(d.dictationSearch);
+    d.useSearch(dictationSearch);
     QString words;
     if (ps_start_utt(d.ps) >= 0) {
         const bool decoded = ps_process_raw(d.ps, utterance.data(), utterance.size(), FALSE, TRUE) >= 0;
