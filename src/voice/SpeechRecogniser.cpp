@@ -24,9 +24,10 @@ namespace {
 
 constexpr auto commandSearch = "commands";
 constexpr auto dictationSearch = "dictation";
-// A grammar of a few dozen phrases needs far wider beams than the general model's defaults:
-// with those, a third of one synthetic voice's phrases reached no end of the grammar at all.
-// Dictation keeps the defaults, which are more than twice as fast there.
+// A grammar of a few dozen phrases needs far wider beams than the general model's defaults: with
+// those, most phrases of espeak-ng's voices reached no end of the grammar at all. Wider still hears
+// more of them but starts taking phrases for others. Dictation keeps the defaults, which are more
+// than twice as fast there.
 constexpr double grammarBeam = 1e-80;
 constexpr double grammarWordBeam = 1e-60;
 // Silence that ends an utterance, in 10 ms frames: long enough for a pause before a deck name.
