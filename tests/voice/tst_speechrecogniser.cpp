@@ -402,6 +402,22 @@ private Q_SLOTS:
         QCOMPARE(reports.at(4), u"ended"_s);
     }
 
+    // A request asked again before its answer came is answered once, for the newer request.
+    void newerRequestReplacesUnanswered()
+    {
+        RecognisedUtterances source({record(Voice::Flite, u"stop the quiz in quillet"_s),
+                                     record(Voice::Flite, u"end the quiz in quillet"_s)});
+        QSignalSpy heard(&source, &UtteranceSource::heard);
+        QSignalSpy ended(&source, &UtteranceSource::ended);
+        source.next(UtteranceSource::Expect::Command, commandPhrases());
+        source.next(UtteranceSource::Expect::Command, commandPhrases());
+        QVERIFY(heard.wait(30000));
+        source.next(UtteranceSource::Expect::Command, commandPhrases());
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(heard.size(), 1);
+        QCOMPARE(heard.at(0).at(0).toString(), u"End the quiz in Quillet"_s);
+    }
+
     void failuresAsReports()
     {
         SpeechRecogniser::Models models = SpeechRecogniser::Models::installed();
