@@ -5,6 +5,7 @@
 #include "GapTimer.h"
 #include "Http.h"
 #include "ImageLoader.h"
+#include "LocalVoiceActions.h"
 #include "MprisPlayer.h"
 #include "Preferences.h"
 #include "QuizLauncher.h"
@@ -12,6 +13,7 @@
 #include "SpeechEngine.h"
 #include "StudyLauncher.h"
 #include "TextToSpeechSynthesiser.h"
+#include "VoiceBusService.h"
 #include "VoiceQuizEngine.h"
 #include "VoiceQuizRemote.h"
 
@@ -37,6 +39,10 @@ AppCore::AppCore(Setup setup)
       m_cardSpeaker(std::make_unique<CardSpeaker>(*m_preferences, makeSynthesiser())),
       m_voiceQuiz(
           std::make_unique<VoiceQuizEngine>(*m_preferences, makeSynthesiser(), makeGapTimer(), newRandom())),
+      m_voiceActions(std::make_unique<LocalVoiceActions>(
+          deckSource(), newRandom(), [this](const Deck &deck) { m_voiceQuiz->start(deck); },
+          [this] { m_voiceQuiz->stop(); })),
+      m_voiceBus(std::make_unique<VoiceBusService>(m_setup.bus, deckSource(), *m_voiceActions)),
       m_mediaRemote(std::make_unique<MprisPlayer>(m_setup.bus)),
       m_quizLauncher(std::make_unique<QuizLauncher>(
           QuizRun::Services{*m_store, *m_cardSpeaker, *m_preferences, *m_http,

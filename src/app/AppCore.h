@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppConfig.h"
+#include "DeckSource.h"
 #include "DeckStore.h"
 #include "Preferences.h"
 
@@ -16,6 +17,7 @@ class CardSpeaker;
 class GapTimer;
 class Http;
 class ImageLoader;
+class LocalVoiceActions;
 class MprisPlayer;
 class QNetworkAccessManager;
 class QQmlEngine;
@@ -23,13 +25,14 @@ class QuizLauncher;
 class StudyLauncher;
 class SpeechEngine;
 class Synthesiser;
+class VoiceBusService;
 class VoiceQuizEngine;
 
 // The window-free half of the composition root: the process's one preferences store, HTTP
 // client, deck store, image client, speech engine, read-aloud speaker, voice quiz with its
-// media-key remote and the maker of quiz runs, and the clock and random source they are built
-// with. The app window and the
-// voice commands stand on it; nothing else builds any of these.
+// media-key remote, the voice actions on the bus and the maker of quiz runs, and the clock and
+// random source they are built with. The app window and the voice commands stand on it; nothing
+// else builds any of these.
 class AppCore
 {
 public:
@@ -41,7 +44,8 @@ public:
         QString imageCacheDirectory = defaultImageCacheDirectory();
         DeckStore::Clock clock = DeckStore::systemClock;
         std::optional<quint32> randomSeed; // from the system when absent
-        // The remote registers on it; a disconnected bus leaves the quiz without one.
+        // The media remote and the voice actions register on it; a disconnected bus leaves the
+        // quiz without either.
         QDBusConnection bus = QDBusConnection::sessionBus();
         // Each speaker gets one of its own; by default one on the core's speech engine.
         std::function<std::unique_ptr<Synthesiser>()> makeSynthesiser;
@@ -67,16 +71,19 @@ public:
     MprisPlayer &mediaRemote() { return *m_mediaRemote; }
     QuizLauncher &quizLauncher() { return *m_quizLauncher; }
     StudyLauncher &studyLauncher() { return *m_studyLauncher; }
+    // Where the voice actions read the deck document.
+    DeckSource deckSource() { return DeckSource{*m_preferences, *m_http, m_setup.deckSource}; }
     const DeckStore::Clock &clock() const { return m_setup.clock; }
     // A generator of its own for each user, drawn from the core's one source.
     QRandomGenerator newRandom() { return QRandomGenerator(m_random.generate()); }
+    // A speaker of its own, by default on the core's speech engine (the voice commands' dialogs).
+    std::unique_ptr<Synthesiser> makeSynthesiser();
 
     // Hands the core's objects to `engine`, for its QML singletons and elements; call before
     // loading any QML into it.
     void provideTo(QQmlEngine &engine);
 
 private:
-    std::unique_ptr<Synthesiser> makeSynthesiser();
     std::unique_ptr<GapTimer> makeGapTimer();
 
     Setup m_setup;
@@ -90,6 +97,10 @@ private:
     std::unique_ptr<SpeechEngine> m_speechEngine;
     std::unique_ptr<CardSpeaker> m_cardSpeaker;
     std::unique_ptr<VoiceQuizEngine> m_voiceQuiz;
+    std::unique_ptr<LocalVoiceActions> m_voiceActions;
+    // Before the media remote, which takes the bus name: a caller that sees the name finds the
+    // actions.
+    std::unique_ptr<VoiceBusService> m_voiceBus;
     std::unique_ptr<MprisPlayer> m_mediaRemote;
     std::unique_ptr<QuizLauncher> m_quizLauncher;
     std::unique_ptr<StudyLauncher> m_studyLauncher;

@@ -2,6 +2,7 @@
 
 #include "AppConfig.h"
 #include "DocumentCommands.h"
+#include "VoiceCommand.h"
 
 #include <QCommandLineParser>
 #include <cstdio>
@@ -12,6 +13,7 @@ namespace {
 
 // Written out rather than QCommandLineParser's, which wants an application object; 80 columns.
 constexpr char usage[] = R"(Usage: quillet [--demo] [--quiz DECK] [--self-test] [--report-first-frame]
+       quillet voice [--say WORDS]...
        quillet validate [--strict] FILE
        quillet format [--in-place] FILE
        quillet help | --help | --version
@@ -22,6 +24,14 @@ Flashcards from a deck repository. With no command, opens the window:
   --quiz DECK            open the practice quiz of the deck with the id DECK
   --self-test            load every QML file and the main window, then exit
   --report-first-frame   print "first-frame" when the deck tiles first show
+
+Voice actions, spoken and printed, without a window:
+  voice                  take one utterance per line of standard input, such as
+                         "Quiz me on Planets in Quillet" (then its answer),
+                         "Nonstop quiz on Planets in Quillet" or "Stop the quiz
+                         in Quillet"; a running Quillet plays the nonstop quiz,
+                         else this command does until the quiz is stopped
+    --say WORDS          take WORDS as the next utterance instead (repeatable)
 
 Commands for a decks.json edited by hand (a FILE of - reads standard input);
 both warn about members the app ignores and drops when it writes, members
@@ -37,7 +47,8 @@ given twice, deck ids used twice and empty ids or names:
   -v, --version          print the version and build number
 
 Exit status: 0 done; 1 the document does not read or cannot be written (or
-has warnings, with --strict); 2 a mistake on the command line.
+has warnings, with --strict), or the deck asked for by voice is not found; 2 a
+mistake on the command line, or a last utterance that matched no phrase.
 )";
 
 void print(std::FILE *stream, const QByteArray &bytes)
@@ -101,6 +112,27 @@ CommandOutput runDocumentCommand(const QString &command, const QStringList &argu
     return formatDocument(files.first(), parser.isSet(inPlace));
 }
 
+// `arguments` starts with "voice".
+int runVoice(int argc, char **argv, const QStringList &arguments)
+{
+    const QCommandLineOption help = helpOption();
+    const QCommandLineOption say(u"say"_s, QString(), u"WORDS"_s);
+    QCommandLineParser parser;
+    parser.addOptions({help, say});
+    if (!parser.parse(arguments))
+        return finish(parseError(parser));
+    if (parser.isSet(help))
+        return finish(printed(usage));
+    if (!parser.positionalArguments().isEmpty())
+        return finish(usageError(u"voice takes its utterances from --say or standard input."_s));
+    const QStringList said = parser.values(say);
+    for (const QString &words : said) {
+        if (words.trimmed().isEmpty())
+            return finish(usageError(u"--say needs the words of an utterance."_s));
+    }
+    return runVoiceCommand(argc, argv, said);
+}
+
 } // namespace
 
 std::variant<int, LaunchOptions> runCommandLine(int argc, char **argv)
@@ -136,5 +168,7 @@ std::variant<int, LaunchOptions> runCommandLine(int argc, char **argv)
         return finish(printed(usage));
     if (name == u"validate"_s || name == u"format"_s)
         return finish(runDocumentCommand(name, command));
+    if (name == u"voice"_s)
+        return runVoice(argc, argv, command);
     return finish(usageError(u"unknown command '%1'."_s.arg(name)));
 }

@@ -118,14 +118,8 @@ QCoro::Task<> DeckStore::load()
             co_await writeCache(reply->body);
             if (!self)
                 co_return;
-        } else if (reply->status != 0 && (reply->status < 200 || reply->status > 299)) {
-            // Named by its status, so a wrong owner or repository does not look like a broken file.
-            QString answer = u"the server answered "_s + QString::number(reply->status);
-            if (!reply->reasonPhrase.isEmpty())
-                answer += u' ' + reply->reasonPhrase;
-            failure = Error(answer);
         } else {
-            failure = document.error();
+            failure = downloadError(reply.value(), document.error());
         }
     } else {
         failure = reply.error();
@@ -152,6 +146,17 @@ QCoro::Task<> DeckStore::writeCache(const QByteArray &bytes)
 {
     return offThread(
         [directory = m_preferences.directory(), bytes] { Preferences(directory).setData(cacheKey, bytes); });
+}
+
+Error DeckStore::downloadError(const HttpReply &reply, const Error &readError)
+{
+    if (reply.status == 0 || (reply.status >= 200 && reply.status <= 299))
+        return readError;
+    // Named by its status, so a wrong owner or repository does not look like a broken file.
+    QString answer = u"the server answered "_s + QString::number(reply.status);
+    if (!reply.reasonPhrase.isEmpty())
+        answer += u' ' + reply.reasonPhrase;
+    return Error(answer);
 }
 
 void DeckStore::refresh()
@@ -213,7 +218,7 @@ qint64 DeckStore::box(const Deck &deck, const Card &card) const
 void DeckStore::grade(const Deck &deck, const Card &card, bool got)
 {
     const QString key = StudyProgress::key(deck, card);
-    adoptBoxes(StudyProgress::writeBox(m_preferences, key, StudyProgress::nextBox(box(deck, card), got)));
+    adoptBoxes(StudyProgress::writeAnswer(m_preferences, key, got));
     if (got)
         StudyProgress::writeLearnedAt(m_preferences, key, m_clock());
     m_preferences.set(StudyProgress::lastDeckKey, deck.id);

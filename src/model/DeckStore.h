@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Error.h"
 #include "LeitnerSync.h"
 #include "Records.h"
 #include "StudyProgress.h"
@@ -12,6 +13,7 @@
 #include <optional>
 
 class Http;
+struct HttpReply;
 class Preferences;
 
 // The one owner of the decks for the life of the process, and of study progress.
@@ -37,6 +39,9 @@ public:
     // The raw file of decks.json on the branch "main" of the deck repository.
     static QUrl rawURL();
     static double systemClock();
+    // Why a downloaded document did not read: the server's refusal when its status was one, else
+    // the read error.
+    static Error downloadError(const HttpReply &reply, const Error &readError);
 
     const QList<Deck> &decks() const { return m_decks; }
     // The first deck with that id (ids may repeat), or null.

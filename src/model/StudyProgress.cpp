@@ -6,6 +6,7 @@
 #include <QCborStreamWriter>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -149,15 +150,30 @@ LeitnerSync::LearnedTimes readLearnedAt(const Preferences &preferences)
     return typedMap<double>(preferences.value(learnedAtKey), realOf);
 }
 
-LeitnerSync::Boxes writeBox(Preferences &preferences, const QString &key, qint64 box)
+namespace {
+
+LeitnerSync::Boxes changeBox(Preferences &preferences, const QString &key,
+                             const std::function<qint64(qint64 stored)> &change)
 {
     LeitnerSync::Boxes boxes;
     const bool written = preferences.update(boxesKey, [&](const QCborValue &stored) {
         boxes = typedMap<qint64>(stored, integerOf);
-        boxes.insert(key, box);
+        boxes.insert(key, change(boxes.value(key, lowestBox)));
         return toCbor(boxes);
     });
     return written ? boxes : readBoxes(preferences);
+}
+
+} // namespace
+
+LeitnerSync::Boxes writeBox(Preferences &preferences, const QString &key, qint64 box)
+{
+    return changeBox(preferences, key, [box](qint64) { return box; });
+}
+
+LeitnerSync::Boxes writeAnswer(Preferences &preferences, const QString &key, bool got)
+{
+    return changeBox(preferences, key, [got](qint64 stored) { return nextBox(stored, got); });
 }
 
 void writeBoxes(Preferences &preferences, const LeitnerSync::Boxes &boxes)

@@ -61,6 +61,9 @@ LeitnerSync::LearnedTimes readLearnedAt(const Preferences &preferences);
 // Read-modify-writes under the preferences' cross-process lock. writeBox returns the stored map
 // as it now is, other processes' changes included.
 LeitnerSync::Boxes writeBox(Preferences &preferences, const QString &key, qint64 box);
+// One answer's move of the card's box (nextBox), from the box stored at that moment, so an answer
+// recorded meanwhile by another process is built on rather than undone.
+LeitnerSync::Boxes writeAnswer(Preferences &preferences, const QString &key, bool got);
 void writeBoxes(Preferences &preferences, const LeitnerSync::Boxes &boxes);
 void writeLearnedAt(Preferences &preferences, const QString &key, double time);
 // Keeps, per key, the later of the stored and the incoming time.

@@ -1,0 +1,93 @@
+#include "VoiceCommand.h"
+
+#include "AppCore.h"
+#include "MprisPlayer.h"
+#include "RemoteVoiceActions.h"
+#include "TypedUtterances.h"
+#include "VoiceDispatcher.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+// Ctrl+C (or a polite kill) reaches the conversation through the event loop, since a signal
+// handler may do next to nothing; a second Ctrl+C kills at once.
+void interruptOnSignals(QObject &context, std::function<void()> interrupt)
+{
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &context);
+    QObject::connect(notifier, &QSocketNotifier::activated, &context, [interrupt = std::move(interrupt)] {
+        char byte;
+        while (::read(signalPipe[0], &byte, 1) > 0) {
+        }
+        interrupt();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void printLine(std::FILE *stream, const QString &line)
+{
+    const QByteArray bytes = (line + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+int runVoiceCommand(int argc, char **argv, const QStringList &said)
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(u"quillet"_s);
+
+    QDBusConnection session = QDBusConnection::sessionBus();
+    const bool appRuns =
+        session.isConnected() && session.interface()->isServiceRegistered(MprisPlayer::serviceName).value();
+    AppCore::Setup setup;
+    // Only a host takes the app's bus name, with the media remote and the actions on it.
+    if (appRuns)
+        setup.bus = QDBusConnection(u"not hosting"_s);
+    AppCore core(std::move(setup));
+
+    // The hook for other sources of utterances (a recogniser listening to the microphone).
+    const std::unique_ptr<UtteranceSource> source = said.isEmpty()
+                                                        ? std::make_unique<TypedUtterances>(STDIN_FILENO)
+                                                        : std::make_unique<TypedUtterances>(said);
+    RemoteVoiceActions runningApp(session);
+    const std::unique_ptr<VoiceDispatcher> dispatcher =
+        appRuns ? std::make_unique<VoiceDispatcher>(*source, core.deckSource(), core.makeSynthesiser(),
+                                                    runningApp)
+                : std::make_unique<VoiceDispatcher>(*source, core.deckSource(), core.makeSynthesiser(),
+                                                    core.voiceQuiz(), core.newRandom());
+    QObject::connect(dispatcher.get(), &VoiceDispatcher::printed,
+                     [](const QString &line) { printLine(stdout, line); });
+    QObject::connect(dispatcher.get(), &VoiceDispatcher::errorPrinted,
+                     [](const QString &line) { printLine(stderr, line); });
+    QObject::connect(
+        dispatcher.get(), &VoiceDispatcher::finished, &application,
+        [](int exitCode) { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+    interruptOnSignals(application, [&dispatcher] { dispatcher->interrupt(); });
+    dispatcher->start();
+    return QCoreApplication::exec();
+}

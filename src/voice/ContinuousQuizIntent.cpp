@@ -1,0 +1,18 @@
+#include "ContinuousQuizIntent.h"
+
+#include "DeckData.h"
+
+using namespace Qt::StringLiterals;
+
+QCoro::Task<Result<IntentResult>> ContinuousQuizIntent::perform(VoiceServices services) const
+{
+    // Copied before the first wait: the task may outlive the intent.
+    const ContinuousQuizIntent intent = *this;
+    const Result<Deck> loaded = co_await DeckData::deck(services.decks, intent.deck.id);
+    if (!loaded)
+        co_return loaded.error();
+    services.startQuiz(loaded.value());
+    co_return IntentResult::dialog(u"Starting "_s + intent.deck.name +
+                                   u". I'll read a card, give you a moment, then say the answer. Use next "
+                                   u"to skip, pause to stop."_s);
+}

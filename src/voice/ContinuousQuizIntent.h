@@ -1,0 +1,17 @@
+#pragma once
+
+#include "DeckEntity.h"
+#include "Error.h"
+#include "IntentResult.h"
+#include "VoiceServices.h"
+
+#include <QCoro/QCoroTask>
+
+// Starts the nonstop voice quiz over a deck.
+struct ContinuousQuizIntent
+{
+    DeckEntity deck;
+
+    // Nothing starts when the deck does not load.
+    QCoro::Task<Result<IntentResult>> perform(VoiceServices services) const;
+};

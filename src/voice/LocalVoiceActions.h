@@ -1,0 +1,20 @@
+#pragma once
+
+#include "VoiceActions.h"
+#include "VoiceServices.h"
+
+// The voice actions performed in this process, on its preferences, HTTP client and quiz.
+class LocalVoiceActions final : public VoiceActions
+{
+public:
+    LocalVoiceActions(DeckSource decks, QRandomGenerator random,
+                      std::function<void(const Deck &deck)> startQuiz, std::function<void()> stopQuiz);
+
+    QCoro::Task<Result<IntentResult>> quizMe(DeckEntity deck, std::optional<QString> answer) override;
+    QCoro::Task<Result<IntentResult>> nonstopQuiz(DeckEntity deck) override;
+    QCoro::Task<Result<IntentResult>> stopQuiz() override;
+
+private:
+    QRandomGenerator m_random;
+    VoiceServices m_services;
+};

@@ -1,0 +1,89 @@
+#include "QuizMeIntent.h"
+
+#include "DeckData.h"
+#include "Preferences.h"
+#include "SpokenText.h"
+#include "StudyProgress.h"
+#include "VoiceQuizEngine.h"
+
+#include <QCborMap>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString deckIdMember = u"deckID"_s;
+const QString frontMember = u"front"_s;
+const QString backMember = u"back"_s;
+
+struct PendingCard
+{
+    QString deckId;
+    QString front;
+    QString back;
+};
+
+// A value that is not a map of texts, or lacks a member, is no pending question.
+std::optional<PendingCard> pendingOf(const QCborValue &stored)
+{
+    if (!stored.isMap())
+        return std::nullopt;
+    const QCborMap map = stored.toMap();
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        if (!it.key().isString() || !it.value().isString())
+            return std::nullopt;
+    }
+    if (!map.contains(deckIdMember) || !map.contains(frontMember) || !map.contains(backMember))
+        return std::nullopt;
+    return PendingCard{map.value(deckIdMember).toString(), map.value(frontMember).toString(),
+                       map.value(backMember).toString()};
+}
+
+} // namespace
+
+QCoro::Task<Result<IntentResult>> QuizMeIntent::perform(VoiceServices services) const
+{
+    // Copied before the first wait: the task may outlive the intent.
+    const QuizMeIntent intent = *this;
+    Preferences &preferences = services.decks.preferences;
+
+    if (intent.answer) {
+        // Taken under the lock, so one question is never graded twice by two answers at once.
+        std::optional<PendingCard> pending;
+        preferences.update(pendingKey, [&pending](const QCborValue &stored) {
+            pending = pendingOf(stored);
+            return pending ? QCborValue() : stored;
+        });
+        if (pending) {
+            const bool correct = matches(*intent.answer, pending->back);
+            const QString key =
+                StudyProgress::key(Deck{pending->deckId, QString()}, Card{pending->front, {}});
+            StudyProgress::writeAnswer(preferences, key, correct);
+            co_return IntentResult::dialog(correct ? u"Correct! "_s + pending->back + u'.'
+                                                   : u"Not quite \u2014 it's "_s + pending->back + u'.');
+        }
+    }
+
+    const Result<Deck> loaded = co_await DeckData::deck(services.decks, intent.deck.id);
+    if (!loaded)
+        co_return loaded.error();
+    // Shuffled, then by box: the first is a random card among the weakest.
+    const Card card =
+        VoiceQuizEngine::leitnerOrder(loaded.value(), StudyProgress::readBoxes(preferences), services.random)
+            .constFirst();
+    preferences.set(pendingKey,
+                    QCborMap{{deckIdMember, loaded->id}, {frontMember, card.front}, {backMember, card.back}});
+    co_return IntentResult::answerRequest(card.front + u'?');
+}
+
+bool QuizMeIntent::matches(const QString &answer, const QString &back)
+{
+    const QString said = SpokenText::folded(answer);
+    const QString expected = SpokenText::folded(back);
+    if (said.isEmpty() || expected.isEmpty())
+        return false;
+    if (said == expected || said.contains(expected))
+        return true;
+    return SpokenText::characterCount(expected) >= 4 && SpokenText::characterCount(said) >= 4 &&
+           expected.contains(said);
+}

@@ -1,0 +1,98 @@
+#include "VoiceBusService.h"
+
+#include "DeckQuery.h"
+#include "QuizError.h"
+#include "VoiceActions.h"
+
+#include <QDBusMessage>
+
+namespace {
+
+// An id first, then the closest name.
+QCoro::Task<Result<DeckEntity>> resolve(DeckSource decks, QString deck)
+{
+    // Built before the wait: GCC 12 cannot hold an initializer list across one.
+    const QStringList ids{deck};
+    const Result<QList<DeckEntity>> byId = co_await DeckQuery::entities(decks, ids);
+    if (!byId)
+        co_return byId.error();
+    if (!byId->isEmpty())
+        co_return byId.value().constFirst();
+    const Result<QList<DeckEntity>> all = co_await DeckQuery::all(decks);
+    if (!all)
+        co_return all.error();
+    if (std::optional<DeckEntity> named = DeckQuery::closest(all.value(), deck))
+        co_return *named;
+    co_return QuizError::deckNotFound();
+}
+
+// Works only on what it was given, so a reply still goes out if the service is gone meanwhile.
+QCoro::Task<> reply(QDBusConnection bus, QDBusMessage call, QCoro::Task<Result<IntentResult>> action,
+                    bool saysWhetherAnswerAwaited)
+{
+    const Result<IntentResult> result = co_await std::move(action);
+    if (!result) {
+        bus.send(call.createErrorReply(VoiceBusService::errorName, result.error().description()));
+        co_return;
+    }
+    QDBusMessage answer = call.createReply(result->text);
+    if (saysWhetherAnswerAwaited)
+        answer << (result->kind == IntentResult::Kind::AnswerRequest);
+    bus.send(answer);
+}
+
+QCoro::Task<Result<IntentResult>> quizMe(DeckSource decks, VoiceActions &actions, QString deck,
+                                         QString answer)
+{
+    const Result<DeckEntity> entity = co_await resolve(decks, std::move(deck));
+    if (!entity)
+        co_return entity.error();
+    co_return co_await actions.quizMe(entity.value(),
+                                      answer.isEmpty() ? std::nullopt : std::optional(answer));
+}
+
+QCoro::Task<Result<IntentResult>> nonstopQuiz(DeckSource decks, VoiceActions &actions, QString deck)
+{
+    const Result<DeckEntity> entity = co_await resolve(decks, std::move(deck));
+    if (!entity)
+        co_return entity.error();
+    co_return co_await actions.nonstopQuiz(entity.value());
+}
+
+} // namespace
+
+VoiceBusService::VoiceBusService(QDBusConnection bus, DeckSource decks, VoiceActions &actions,
+                                 QObject *parent)
+    : QObject(parent), m_bus(std::move(bus)), m_decks(std::move(decks)), m_actions(actions)
+{
+    m_registered =
+        m_bus.isConnected() && m_bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);
+}
+
+VoiceBusService::~VoiceBusService()
+{
+    if (m_registered)
+        m_bus.unregisterObject(objectPath);
+}
+
+QString VoiceBusService::QuizMe(const QString &deck, const QString &answer, bool &awaitingAnswer)
+{
+    awaitingAnswer = false;
+    setDelayedReply(true);
+    reply(connection(), message(), quizMe(m_decks, m_actions, deck, answer), true);
+    return {};
+}
+
+QString VoiceBusService::NonstopQuiz(const QString &deck)
+{
+    setDelayedReply(true);
+    reply(connection(), message(), nonstopQuiz(m_decks, m_actions, deck), false);
+    return {};
+}
+
+QString VoiceBusService::StopQuiz()
+{
+    setDelayedReply(true);
+    reply(connection(), message(), m_actions.stopQuiz(), false);
+    return {};
+}

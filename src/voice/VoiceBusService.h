@@ -1,0 +1,43 @@
+#pragma once
+
+#include "DeckSource.h"
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QObject>
+
+class VoiceActions;
+
+// The voice actions on the session bus, for a desktop's voice assistant, a keyboard shortcut, a
+// script or `quillet voice`. The object sits beside the media remote under the one name the app
+// owns (MprisPlayer::serviceName): whoever owns that name hosts the quiz, so a caller reaches the
+// process whose media controls show it. A deck is given by its id or its name; a failure is a
+// D-Bus error (errorName) whose message is the text to say.
+class VoiceBusService : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.vantrel.quillet.Voice")
+
+public:
+    static inline const QString objectPath = QStringLiteral("/com/vantrel/quillet/Voice");
+    static inline const QString interfaceName = QStringLiteral("com.vantrel.quillet.Voice");
+    static inline const QString errorName = QStringLiteral("com.vantrel.quillet.Voice.Failed");
+
+    // A missing bus leaves it unregistered; nothing else changes.
+    VoiceBusService(QDBusConnection bus, DeckSource decks, VoiceActions &actions, QObject *parent = nullptr);
+    ~VoiceBusService() override;
+
+    bool registered() const { return m_registered; }
+
+public Q_SLOTS:
+    // The question's prompt with awaitingAnswer true (call again with the answer), or the verdict.
+    Q_SCRIPTABLE QString QuizMe(const QString &deck, const QString &answer, bool &awaitingAnswer);
+    Q_SCRIPTABLE QString NonstopQuiz(const QString &deck);
+    Q_SCRIPTABLE QString StopQuiz();
+
+private:
+    QDBusConnection m_bus;
+    DeckSource m_decks;
+    VoiceActions &m_actions;
+    bool m_registered = false;
+};

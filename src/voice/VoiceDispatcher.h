@@ -1,0 +1,87 @@
+#pragma once
+
+#include "DeckEntity.h"
+#include "DeckSource.h"
+#include "Error.h"
+#include "IntentResult.h"
+#include "Records.h"
+#include "Synthesiser.h"
+#include "UtteranceSource.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QRandomGenerator>
+#include <memory>
+#include <optional>
+
+class VoiceActions;
+class VoiceQuizEngine;
+
+// `quillet voice`: the desktop's missing voice assistant. It takes utterances one at a time,
+// matches each against the shortcut phrases, asks "Which deck?" when the phrase names no deck it
+// knows, performs the action, and says and prints the dialog; a question's prompt is said and the
+// next utterance is its answer. Each line is said to its end before the next utterance is taken.
+class VoiceDispatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Exit codes: the last utterance led to an action, to a failure (deck not found, decks that do
+    // not load, a source that cannot listen), or matched no phrase.
+    static constexpr int performed = 0;
+    static constexpr int failed = 1;
+    static constexpr int notUnderstood = 2;
+
+    // Hosts the actions and the nonstop quiz on `quiz`, which starts once its dialog has been said
+    // (said over it, the quiz's first line would be cut off). The conversation then lasts as long
+    // as the quiz runs.
+    VoiceDispatcher(UtteranceSource &source, DeckSource decks, std::unique_ptr<Synthesiser> speech,
+                    VoiceQuizEngine &quiz, QRandomGenerator random, QObject *parent = nullptr);
+    // The actions run elsewhere: the running app, over the bus.
+    VoiceDispatcher(UtteranceSource &source, DeckSource decks, std::unique_ptr<Synthesiser> speech,
+                    VoiceActions &actions, QObject *parent = nullptr);
+    ~VoiceDispatcher() override;
+
+    // Begins the conversation. It finishes once the utterances have ended, the last line has been
+    // said and no quiz hosted here runs.
+    void start();
+    // Ends the conversation as soon as the action under way, if any, is done, and stops a quiz
+    // hosted here (Ctrl+C).
+    void interrupt();
+
+Q_SIGNALS:
+    void printed(const QString &line);      // every line said, and the help
+    void errorPrinted(const QString &line); // failures, said as well
+    void finished(int exitCode);
+    // Something the conversation may be waiting for has happened.
+    void woken(QPrivateSignal);
+
+private:
+    VoiceDispatcher(UtteranceSource &source, DeckSource decks, std::unique_ptr<Synthesiser> speech,
+                    VoiceQuizEngine *quiz, QObject *parent);
+
+    QCoro::Task<> converse();
+    QCoro::Task<> handle(QString utterance, Result<QList<DeckEntity>> decks);
+    QCoro::Task<> respond(Result<IntentResult> result);
+    QCoro::Task<> showHelp(Result<QList<DeckEntity>> decks);
+    QCoro::Task<std::optional<QString>> listen(UtteranceSource::Expect expect, QStringList commandPhrases);
+    QCoro::Task<> say(QString line);
+    QCoro::Task<> speak(QString line);
+    QCoro::Task<> sleep();
+    void wake() { Q_EMIT woken(QPrivateSignal()); }
+
+    UtteranceSource &m_source;
+    DeckSource m_decks;
+    std::unique_ptr<Synthesiser> m_speech;
+    VoiceQuizEngine *m_hostedQuiz;
+    std::unique_ptr<VoiceActions> m_ownActions;
+    VoiceActions *m_actions = nullptr;
+
+    int m_status = performed;
+    bool m_listening = false;
+    bool m_sourceEnded = false;
+    bool m_interrupted = false;
+    std::optional<QString> m_heard;
+    Synthesiser::Utterance m_speaking = 0;
+    std::optional<Deck> m_quizToStart; // its dialog is being said
+};

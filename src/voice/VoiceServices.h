@@ -1,0 +1,16 @@
+#pragma once
+
+#include "DeckSource.h"
+#include "Records.h"
+
+#include <QRandomGenerator>
+#include <functional>
+
+// What the voice actions use. All of it on one thread, the UI thread, where the nonstop quiz lives.
+struct VoiceServices
+{
+    DeckSource decks;
+    QRandomGenerator &random; // which of the weakest cards a question asks
+    std::function<void(const Deck &deck)> startQuiz;
+    std::function<void()> stopQuiz;
+};
