@@ -6,7 +6,6 @@
 #include "QuizError.h"
 #include "VoiceQuizEngine.h"
 
-#include <QCoro/QCoroSignal>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -92,9 +91,13 @@ void VoiceDispatcher::interrupt()
     wake();
 }
 
-QCoro::Task<> VoiceDispatcher::sleep()
+// Resumed from the event loop, never from inside whatever woke it (the quiz stopping, a line
+// ending), and once only.
+void VoiceDispatcher::wake()
 {
-    co_await qCoro(this, &VoiceDispatcher::woken);
+    if (const std::coroutine_handle<> conversation = std::exchange(m_sleeping, {}))
+        QMetaObject::invokeMethod(
+            this, [conversation] { conversation.resume(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<> VoiceDispatcher::converse()

@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QRandomGenerator>
+#include <coroutine>
 #include <memory>
 #include <optional>
 
@@ -53,8 +54,6 @@ Q_SIGNALS:
     void printed(const QString &line);      // every line said, and the help
     void errorPrinted(const QString &line); // failures, said as well
     void finished(int exitCode);
-    // Something the conversation may be waiting for has happened.
-    void woken(QPrivateSignal);
 
 private:
     VoiceDispatcher(UtteranceSource &source, DeckSource decks, std::unique_ptr<Synthesiser> speech,
@@ -67,8 +66,20 @@ private:
     QCoro::Task<std::optional<QString>> listen(UtteranceSource::Expect expect, QStringList commandPhrases);
     QCoro::Task<> say(QString line);
     QCoro::Task<> speak(QString line);
-    QCoro::Task<> sleep();
-    void wake() { Q_EMIT woken(QPrivateSignal()); }
+    // Suspends the conversation until something it may wait for has happened (wake), however many
+    // times that happens meanwhile.
+    struct Sleep
+    {
+        VoiceDispatcher &dispatcher;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> conversation) noexcept
+        {
+            dispatcher.m_sleeping = conversation;
+        }
+        void await_resume() const noexcept {}
+    };
+    Sleep sleep() { return Sleep{*this}; }
+    void wake();
 
     UtteranceSource &m_source;
     DeckSource m_decks;
@@ -84,4 +95,5 @@ private:
     std::optional<QString> m_heard;
     Synthesiser::Utterance m_speaking = 0;
     std::optional<Deck> m_quizToStart; // its dialog is being said
+    std::coroutine_handle<> m_sleeping;
 };
