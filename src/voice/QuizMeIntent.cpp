@@ -59,8 +59,9 @@ QCoro::Task<Result<IntentResult>> QuizMeIntent::perform(VoiceServices services) 
             const QString key =
                 StudyProgress::key(Deck{pending->deckId, QString()}, Card{pending->front, {}});
             StudyProgress::writeAnswer(preferences, key, correct);
-            co_return IntentResult::dialog(correct ? u"Correct! "_s + pending->back + u'.'
-                                                   : u"Not quite \u2014 it's "_s + pending->back + u'.');
+            const QString verdict = correct ? u"Correct! "_s + pending->back + u'.'
+                                            : u"Not quite \u2014 it's "_s + pending->back + u'.';
+            co_return IntentResult::dialog(verdict);
         }
     }
 

@@ -46,16 +46,20 @@ QCoro::Task<Result<IntentResult>> RemoteVoiceActions::quizMe(DeckEntity deck, st
         co_return reply.error();
     const QVariantList values = reply->arguments();
     const QString text = values.constFirst().toString();
-    co_return values.value(1).toBool() ? IntentResult::answerRequest(text) : IntentResult::dialog(text);
+    if (values.value(1).toBool())
+        co_return IntentResult::answerRequest(text);
+    co_return IntentResult::dialog(text);
 }
 
 QCoro::Task<Result<IntentResult>> RemoteVoiceActions::nonstopQuiz(DeckEntity deck)
 {
     const QVariantList arguments{deck.id};
-    co_return dialogOf(co_await call(m_bus, u"NonstopQuiz"_s, arguments));
+    const Result<QDBusMessage> reply = co_await call(m_bus, u"NonstopQuiz"_s, arguments);
+    co_return dialogOf(reply);
 }
 
 QCoro::Task<Result<IntentResult>> RemoteVoiceActions::stopQuiz()
 {
-    co_return dialogOf(co_await call(m_bus, u"StopQuiz"_s, QVariantList()));
+    const Result<QDBusMessage> reply = co_await call(m_bus, u"StopQuiz"_s, QVariantList());
+    co_return dialogOf(reply);
 }

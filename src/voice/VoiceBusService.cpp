@@ -47,8 +47,12 @@ QCoro::Task<Result<IntentResult>> quizMe(DeckSource decks, VoiceActions &actions
     const Result<DeckEntity> entity = co_await resolve(decks, std::move(deck));
     if (!entity)
         co_return entity.error();
-    co_return co_await actions.quizMe(entity.value(),
-                                      answer.isEmpty() ? std::nullopt : std::optional(answer));
+    // Named rather than a conditional's temporary: GCC 12 destroys such a temporary twice across
+    // the wait.
+    std::optional<QString> given;
+    if (!answer.isEmpty())
+        given = std::move(answer);
+    co_return co_await actions.quizMe(entity.value(), std::move(given));
 }
 
 QCoro::Task<Result<IntentResult>> nonstopQuiz(DeckSource decks, VoiceActions &actions, QString deck)

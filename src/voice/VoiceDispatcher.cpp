@@ -136,7 +136,8 @@ QCoro::Task<> VoiceDispatcher::handle(QString utterance, Result<QList<DeckEntity
         co_return;
     }
     if (match->action == Action::StopQuiz) {
-        co_await respond(co_await m_actions->stopQuiz());
+        Result<IntentResult> stopped = co_await m_actions->stopQuiz();
+        co_await respond(std::move(stopped));
         co_return;
     }
     if (!decks) {
@@ -157,7 +158,8 @@ QCoro::Task<> VoiceDispatcher::handle(QString utterance, Result<QList<DeckEntity
         }
     }
     if (match->action == Action::NonstopQuiz) {
-        co_await respond(co_await m_actions->nonstopQuiz(*deck));
+        Result<IntentResult> started = co_await m_actions->nonstopQuiz(*deck);
+        co_await respond(std::move(started));
         co_return;
     }
     Result<IntentResult> result = co_await m_actions->quizMe(*deck, std::nullopt);

@@ -1,0 +1,196 @@
+#include "AppCore.h"
+#include "DeckDocument.h"
+#include "MprisPlayer.h"
+#include "QuizError.h"
+#include "RecordingSynthesiser.h"
+#include "RemoteVoiceActions.h"
+#include "RepositoryServer.h"
+#include "ScriptedUtterances.h"
+#include "StudyProgress.h"
+#include "TestSetup.h"
+#include "VoiceBusService.h"
+#include "VoiceDispatcher.h"
+#include "VoiceQuizEngine.h"
+
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const Deck planets{u"planets"_s, u"Planets"_s, {{u"Red planet"_s, u"Mars"_s}}};
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs a real client with the event loop going, since this process answers its calls.
+Run run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    QSignalSpy done(&process, &QProcess::finished);
+    if (!done.wait(30'000))
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
+            QString::fromUtf8(process.readAllStandardError()).trimmed()};
+}
+
+Run gdbusCall(const QString &method, const QStringList &arguments = {})
+{
+    return run(u"gdbus"_s, QStringList{u"call"_s, u"--session"_s, u"--dest"_s, MprisPlayer::serviceName,
+                                       u"--object-path"_s, VoiceBusService::objectPath, u"--method"_s,
+                                       VoiceBusService::interfaceName + u'.' + method} +
+                               arguments);
+}
+
+QString playerctl(const QStringList &arguments)
+{
+    return run(u"playerctl"_s, QStringList{u"--player=quillet"_s} + arguments).out;
+}
+
+} // namespace
+
+// The voice actions on the test's private session bus, offered by a real core beside its media
+// remote, and called by gdbus, QtDBus and `quillet voice`'s remote actions.
+class TestVoiceBus : public QObject
+{
+    Q_OBJECT
+
+    struct Fixture
+    {
+        Fixture() : core(setup(folder.path()))
+        {
+            core.preferences().setData(DeckStore::cacheKey, DeckDocument::write(DeckFile{{planets}}));
+        }
+        static AppCore::Setup setup(const QString &folder)
+        {
+            AppCore::Setup setup = testSetup(folder, RepositoryServer::closedOrigin());
+            setup.bus = QDBusConnection::sessionBus();
+            return setup;
+        }
+        QTemporaryDir folder;
+        AppCore core;
+        // Another client: calls on the app's own connection would not leave the process.
+        QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"client"_s);
+
+        QDBusMessage call(const QString &method, const QVariantList &arguments = {})
+        {
+            QDBusMessage message =
+                QDBusMessage::createMethodCall(MprisPlayer::serviceName, VoiceBusService::objectPath,
+                                               VoiceBusService::interfaceName, method);
+            message.setArguments(arguments);
+            QDBusPendingCall pending = client.asyncCall(message);
+            QDBusPendingCallWatcher watcher(pending);
+            QSignalSpy done(&watcher, &QDBusPendingCallWatcher::finished);
+            if (!pending.isFinished())
+                done.wait(30'000);
+            return pending.reply();
+        }
+    };
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("no session bus: run inside scripts/headless-session");
+        for (const QString &tool : {u"gdbus"_s, u"playerctl"_s})
+            QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(),
+                     qPrintable(tool + u" is not installed"_s));
+    }
+
+    void cleanup() { QDBusConnection::disconnectFromBus(u"client"_s); }
+
+    void quizMeWithGdbus()
+    {
+        Fixture f;
+        // The deck by its name, then by its id.
+        QCOMPARE(gdbusCall(u"QuizMe"_s, {u"the planets"_s, QString()}).out, u"('Red planet?', true)"_s);
+        QCOMPARE(gdbusCall(u"QuizMe"_s, {u"planets"_s, u"it's Mars"_s}).out, u"('Correct! Mars.', false)"_s);
+        QCOMPARE(StudyProgress::readBoxes(f.core.preferences()).value(u"planets|Red planet"_s), 2);
+
+        const Run introspection =
+            run(u"gdbus"_s, {u"introspect"_s, u"--session"_s, u"--dest"_s, MprisPlayer::serviceName,
+                             u"--object-path"_s, VoiceBusService::objectPath});
+        for (const QString &method : {u"QuizMe(in  s deck,"_s, u"out b awaitingAnswer"_s,
+                                      u"NonstopQuiz(in  s deck,"_s, u"StopQuiz(out s "_s})
+            QVERIFY2(introspection.out.contains(method), qPrintable(introspection.out));
+    }
+
+    void nonstopQuizShowsInTheMediaControls()
+    {
+        Fixture f;
+        const QDBusMessage started = f.call(u"NonstopQuiz"_s, {u"Planets"_s});
+        QCOMPARE(started.arguments().value(0).toString(),
+                 u"Starting Planets. I'll read a card, give you a moment, then say the answer. Use next to "
+                 u"skip, pause to stop."_s);
+        QVERIFY(f.core.voiceQuiz().isRunning());
+        QCOMPARE(playerctl({u"status"_s}), u"Playing"_s);
+        QCOMPARE(playerctl({u"metadata"_s, u"title"_s}), u"Card 1 of 1"_s);
+        QCOMPARE(playerctl({u"metadata"_s, u"artist"_s}), u"Planets"_s);
+
+        // Stopping clears what the desktop shows, and says the same once nothing plays.
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(f.call(u"StopQuiz"_s).arguments().value(0).toString(), u"Quiz stopped."_s);
+            QVERIFY(!f.core.voiceQuiz().isRunning());
+            QCOMPARE(playerctl({u"status"_s}), u"Stopped"_s);
+            QCOMPARE(playerctl({u"metadata"_s, u"title"_s}), QString());
+            QCOMPARE(playerctl({u"metadata"_s, u"artist"_s}), QString());
+        }
+    }
+
+    void failuresAreBusErrorsWithTheirText()
+    {
+        Fixture f;
+        const QDBusMessage reply = f.call(u"NonstopQuiz"_s, {u"jupiter"_s});
+        QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
+        QCOMPARE(reply.errorName(), VoiceBusService::errorName);
+        QCOMPARE(reply.errorMessage(), QuizError::deckNotFound().description());
+        QVERIFY(!f.core.voiceQuiz().isRunning());
+
+        const Run gdbus = gdbusCall(u"QuizMe"_s, {u"jupiter"_s, QString()});
+        QVERIFY(gdbus.exitCode != 0);
+        QVERIFY2(gdbus.err.contains(QuizError::deckNotFound().description()), qPrintable(gdbus.err));
+    }
+
+    // `quillet voice` while the app runs: the app performs the actions and plays the quiz; the
+    // conversation ends with its input.
+    void theDispatcherUsesTheRunningApp()
+    {
+        Fixture f;
+        RemoteVoiceActions runningApp(f.client);
+        ScriptedUtterances source(
+            {u"quiz me on planets in quillet"_s, u"Mars"_s, u"nonstop quiz on planets in quillet"_s});
+        auto *speech = new RecordingSynthesiser;
+        VoiceDispatcher dispatcher(source, f.core.deckSource(), std::unique_ptr<Synthesiser>(speech),
+                                   runningApp);
+        QStringList out;
+        std::optional<int> exitCode;
+        connect(&dispatcher, &VoiceDispatcher::printed, &dispatcher,
+                [&](const QString &line) { out << line; });
+        connect(&dispatcher, &VoiceDispatcher::finished, &dispatcher, [&](int code) { exitCode = code; });
+        dispatcher.start();
+        for (qsizetype line = 1; line <= 3; ++line) {
+            QTRY_COMPARE(speech->lines.size(), line);
+            speech->finishCurrent();
+        }
+        QTRY_COMPARE(exitCode, VoiceDispatcher::performed);
+        QCOMPARE(out.mid(0, 2), (QStringList{u"Red planet?"_s, u"Correct! Mars."_s}));
+        QVERIFY(out[2].startsWith(u"Starting Planets."_s));
+        QCOMPARE(StudyProgress::readBoxes(f.core.preferences()).value(u"planets|Red planet"_s), 2);
+        QVERIFY(f.core.voiceQuiz().isRunning());
+        QCOMPARE(f.core.voiceQuiz().deck()->id, u"planets"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVoiceBus)
+#include "tst_voicebus.moc"
