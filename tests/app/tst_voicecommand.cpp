@@ -1,0 +1,211 @@
+#include "AppCore.h"
+#include "DeckDocument.h"
+#include "MprisPlayer.h"
+#include "QuizError.h"
+#include "RepositoryServer.h"
+#include "TestSetup.h"
+#include "VoiceQuizEngine.h"
+
+#include <QDBusConnectionInterface>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const Deck planets{u"planets"_s, u"Planets"_s, {{u"Red planet"_s, u"Mars"_s}}};
+const QString nonstopDialog =
+    u"Starting Planets. I'll read a card, give you a moment, then say the answer. Use next to skip, pause to stop."_s;
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+// `quillet voice` run as a user runs it, with the real speech engine, against the local repository
+// server; the test's event loop keeps going meanwhile, since the server (and a running app) answer
+// from this process.
+class TestVoiceCommand : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<RepositoryServer> m_server;
+
+    void start(QProcess &process, const QStringList &arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(variable));
+        environment.insert(u"QUILLET_RAW_HOST"_s, m_server->baseUrl().toString());
+        environment.insert(u"QUILLET_OWNER"_s, u"owner"_s);
+        environment.insert(u"XDG_CONFIG_HOME"_s, m_folder.filePath(u"config"_s));
+        environment.insert(u"XDG_CACHE_HOME"_s, m_folder.filePath(u"cache"_s));
+        environment.insert(u"QUILLET_SPEECH_ENGINE"_s, u"flite"_s);
+        process.setProcessEnvironment(environment);
+        process.start(qEnvironmentVariable("QUILLET_BINARY"), QStringList{u"voice"_s} + arguments);
+    }
+
+    Run quillet(const QStringList &arguments, const QByteArray &input = {})
+    {
+        QProcess process;
+        start(process, arguments);
+        process.write(input);
+        process.closeWriteChannel();
+        return finished(process);
+    }
+
+    static Run finished(QProcess &process)
+    {
+        QSignalSpy done(&process, &QProcess::finished);
+        if (process.state() != QProcess::NotRunning && !done.wait(60'000))
+            return {};
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    static QString playerStatus()
+    {
+        QProcess playerctl;
+        playerctl.start(u"playerctl"_s, {u"--player=quillet"_s, u"status"_s});
+        QSignalSpy done(&playerctl, &QProcess::finished);
+        done.wait(10'000);
+        return QString::fromUtf8(playerctl.readAllStandardOutput()).trimmed();
+    }
+
+    int requests() const { return m_server->requestCount(m_server->decksPath()); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        m_server = std::make_unique<RepositoryServer>(u"owner"_s, m_folder.path());
+        QVERIFY(m_server->listen());
+        QFile served(m_folder.filePath(u"decks.json"_s));
+        QVERIFY(served.open(QIODevice::WriteOnly));
+        served.write(DeckDocument::write(DeckFile{{planets}}));
+    }
+
+    void badUsage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown option") << QStringList{u"--bogus"_s} << u"unknown option '--bogus'."_s;
+        QTest::newRow("a word without --say")
+            << QStringList{u"planets"_s} << u"voice takes its utterances from --say or standard input."_s;
+        QTest::newRow("an empty --say")
+            << QStringList{u"--say"_s, u" "_s} << u"--say needs the words of an utterance."_s;
+    }
+
+    void badUsage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const Run run = quillet(arguments);
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.err, u"quillet: "_s + message + u" Try 'quillet --help'.\n"_s);
+        QCOMPARE(run.out, QString());
+    }
+
+    void answersOnStandardInputThenFromTheCache()
+    {
+        const Run run = quillet({}, "Quiz me on the planets in Quillet\nit's Mars!\n");
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, u"Red planet?\nCorrect! Mars.\n"_s);
+        QCOMPARE(requests(), 1);
+
+        // The download was kept: the next run asks the network nothing.
+        const Run again = quillet({u"--say"_s, u"ask me a planets question in quillet"_s});
+        QCOMPARE(again.exitCode, 0);
+        QCOMPARE(again.out, u"Red planet?\n"_s);
+        QCOMPARE(requests(), 1);
+    }
+
+    void exitCodes_data()
+    {
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("deck not found")
+            << QStringList{u"quiz me on Jupiter in Quillet"_s, u"Jupiter"_s} << 1 << u"Which deck?\n"_s
+            << QuizError::deckNotFound().description() + u'\n';
+        QTest::newRow("no phrase") << QStringList{u"hello"_s} << 2 << QString() << QString();
+    }
+
+    void exitCodes()
+    {
+        QFETCH(QStringList, said);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QStringList arguments;
+        for (const QString &words : said)
+            arguments << u"--say"_s << words;
+        const Run run = quillet(arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        if (!out.isEmpty())
+            QCOMPARE(run.out, out);
+        QCOMPARE(run.err, err);
+    }
+
+    void hostsTheQuizUntilItIsStopped_data()
+    {
+        QTest::addColumn<bool>("byMediaKeys"); // else by Ctrl+C
+        QTest::newRow("by the media keys") << true;
+        QTest::newRow("by Ctrl+C") << false;
+    }
+
+    void hostsTheQuizUntilItIsStopped()
+    {
+        QFETCH(bool, byMediaKeys);
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("no session bus: run inside scripts/headless-session");
+        QVERIFY(!QStandardPaths::findExecutable(u"playerctl"_s).isEmpty());
+        QProcess process;
+        start(process, {u"--say"_s, u"Nonstop quiz on planets in Quillet"_s});
+        // Once the dialog has been said, the quiz plays in this process's own media player.
+        QTRY_COMPARE_WITH_TIMEOUT(playerStatus(), u"Playing"_s, 60'000);
+        QCOMPARE(process.state(), QProcess::Running);
+        if (byMediaKeys)
+            QProcess::execute(u"playerctl"_s, {u"--player=quillet"_s, u"stop"_s});
+        else
+            ::kill(pid_t(process.processId()), SIGINT);
+        const Run run = finished(process);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, nonstopDialog + u'\n');
+        QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(MprisPlayer::serviceName));
+    }
+
+    void theRunningAppPlaysTheQuiz()
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("no session bus: run inside scripts/headless-session");
+        QTemporaryDir appFolder;
+        AppCore::Setup setup = testSetup(appFolder.path(), m_server->decksUrl());
+        setup.bus = QDBusConnection::sessionBus();
+        AppCore app(std::move(setup));
+
+        const Run run = quillet({u"--say"_s, u"Drill me on planets in Quillet"_s});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, nonstopDialog + u'\n');
+        QVERIFY(app.voiceQuiz().isRunning());
+        QCOMPARE(app.voiceQuiz().deck()->name, u"Planets"_s);
+
+        QCOMPARE(quillet({u"--say"_s, u"End the quiz in Quillet"_s}).out, u"Quiz stopped.\n"_s);
+        QVERIFY(!app.voiceQuiz().isRunning());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVoiceCommand)
+#include "tst_voicecommand.moc"
