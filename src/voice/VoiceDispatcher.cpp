@@ -6,11 +6,23 @@
 #include "QuizError.h"
 #include "VoiceQuizEngine.h"
 
-#include <QPointer>
-
 using namespace Qt::StringLiterals;
 using Expect = UtteranceSource::Expect;
 using Action = QuilletShortcuts::Action;
+
+namespace {
+
+QStringList namesOf(const Result<QList<DeckEntity>> &decks)
+{
+    QStringList names;
+    if (decks) {
+        for (const DeckEntity &deck : decks.value())
+            names.append(deck.name);
+    }
+    return names;
+}
+
+} // namespace
 
 VoiceDispatcher::VoiceDispatcher(UtteranceSource &source, DeckSource decks,
                                  std::unique_ptr<Synthesiser> speech, VoiceQuizEngine *quiz, QObject *parent)
@@ -102,26 +114,14 @@ void VoiceDispatcher::wake()
 
 QCoro::Task<> VoiceDispatcher::converse()
 {
-    QPointer<VoiceDispatcher> self(this);
     for (;;) {
         // Read afresh for every command, so the phrases name the decks as they are now.
         Result<QList<DeckEntity>> decks = co_await DeckQuery::all(m_decks);
-        if (!self)
-            co_return;
-        QStringList names;
-        if (decks) {
-            for (const DeckEntity &deck : decks.value())
-                names.append(deck.name);
-        }
         const std::optional<QString> utterance =
-            co_await listen(Expect::Command, QuilletShortcuts::commandPhrases(names));
-        if (!self)
-            co_return;
+            co_await listen(Expect::Command, QuilletShortcuts::commandPhrases(namesOf(decks)));
         if (!utterance)
             break;
         co_await handle(*utterance, std::move(decks));
-        if (!self)
-            co_return;
     }
     while (m_hostedQuiz && m_hostedQuiz->isRunning() && !m_interrupted)
         co_await sleep();
@@ -144,8 +144,9 @@ QCoro::Task<> VoiceDispatcher::handle(QString utterance, Result<QList<DeckEntity
         co_await respond(decks.error());
         co_return;
     }
-    std::optional<DeckEntity> deck =
-        match->deck ? DeckQuery::closest(decks.value(), *match->deck) : std::nullopt;
+    std::optional<DeckEntity> deck;
+    if (match->deck)
+        deck = DeckQuery::closest(decks.value(), *match->deck);
     if (!deck) {
         co_await say(DeckEntity::prompt);
         const std::optional<QString> named = co_await listen(Expect::Answer, QStringList());
@@ -199,12 +200,8 @@ QCoro::Task<> VoiceDispatcher::showHelp(Result<QList<DeckEntity>> decks)
                            phrase.replace(QuilletShortcuts::appToken, QuilletShortcuts::applicationName)
                                .replace(QuilletShortcuts::deckToken, u"<deck>"_s));
     }
-    if (decks && !decks->isEmpty()) {
-        QStringList names;
-        for (const DeckEntity &deck : decks.value())
-            names.append(deck.name);
+    if (const QStringList names = namesOf(decks); !names.isEmpty())
         Q_EMIT printed(u"Decks: "_s + names.join(u", "_s));
-    }
     co_await speak(sorry);
 }
 

@@ -22,6 +22,7 @@ class VoiceQuizEngine;
 // matches each against the shortcut phrases, asks "Which deck?" when the phrase names no deck it
 // knows, performs the action, and says and prints the dialog; a question's prompt is said and the
 // next utterance is its answer. Each line is said to its end before the next utterance is taken.
+// It must outlive its conversation: destroy it once it has finished.
 class VoiceDispatcher : public QObject
 {
     Q_OBJECT
