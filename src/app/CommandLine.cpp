@@ -47,8 +47,9 @@ given twice, deck ids used twice and empty ids or names:
   -v, --version          print the version and build number
 
 Exit status: 0 done; 1 the document does not read or cannot be written (or
-has warnings, with --strict), or the deck asked for by voice is not found; 2 a
-mistake on the command line, or a last utterance that matched no phrase.
+has warnings, with --strict), or, by voice, the deck is not found or the decks
+do not load; 2 a mistake on the command line, or a last utterance that matched
+no phrase.
 )";
 
 void print(std::FILE *stream, const QByteArray &bytes)

@@ -2,11 +2,10 @@
 
 #include <QString>
 
-// A deck as the voice actions offer it: what a caller names and what a spoken name is matched
-// against. Shown as a "Deck" titled by its name.
+// A deck as the voice actions offer it: what a caller names, and what a spoken name is matched
+// against.
 struct DeckEntity
 {
-    static inline const QString typeName = QStringLiteral("Deck");
     // What a caller is asked when an action's deck is missing or names none the document has.
     static inline const QString prompt = QStringLiteral("Which deck?");
 

@@ -18,6 +18,4 @@ struct IntentResult
 
     Kind kind = Kind::Dialog;
     QString text; // the dialog, or the question's prompt
-
-    friend bool operator==(const IntentResult &, const IntentResult &) = default;
 };

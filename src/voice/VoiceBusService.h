@@ -27,8 +27,6 @@ public:
     VoiceBusService(QDBusConnection bus, DeckSource decks, VoiceActions &actions, QObject *parent = nullptr);
     ~VoiceBusService() override;
 
-    bool registered() const { return m_registered; }
-
 public Q_SLOTS:
     // The question's prompt with awaitingAnswer true (call again with the answer), or the verdict.
     Q_SCRIPTABLE QString QuizMe(const QString &deck, const QString &answer, bool &awaitingAnswer);
