@@ -40,25 +40,24 @@ QStringList QuilletShortcuts::commandPhrases(const QStringList &deckNames)
 
 std::optional<QuilletShortcuts::Match> QuilletShortcuts::match(const QString &utterance)
 {
+    const auto wordsOf = [](QString phrase) {
+        return SpokenText::words(phrase.replace(appToken, applicationName));
+    };
     const QStringList said = SpokenText::words(utterance);
     for (const Shortcut &shortcut : shortcuts()) {
         for (const QString &phrase : shortcut.phrases) {
             const qsizetype slot = phrase.indexOf(deckToken);
             if (slot < 0) {
-                if (said == SpokenText::words(QString(phrase).replace(appToken, applicationName)))
+                if (said == wordsOf(phrase))
                     return Match{shortcut.action, std::nullopt};
                 continue;
             }
-            const auto piece = [&](QString text) {
-                return SpokenText::words(text.replace(appToken, applicationName));
-            };
-            const QStringList before = piece(phrase.left(slot));
-            const QStringList after = piece(phrase.mid(slot + deckToken.size()));
-            if (said.size() > before.size() + after.size() && said.mid(0, before.size()) == before &&
-                said.mid(said.size() - after.size()) == after) {
-                const QStringList deck = said.mid(before.size(), said.size() - before.size() - after.size());
-                return Match{shortcut.action, deck.join(u' ')};
-            }
+            const QStringList before = wordsOf(phrase.left(slot));
+            const QStringList after = wordsOf(phrase.mid(slot + deckToken.size()));
+            const qsizetype deckWords = said.size() - before.size() - after.size();
+            if (deckWords > 0 && said.mid(0, before.size()) == before &&
+                said.mid(said.size() - after.size()) == after)
+                return Match{shortcut.action, said.mid(before.size(), deckWords).join(u' ')};
         }
     }
     return std::nullopt;
