@@ -195,6 +195,7 @@ QCoro::Task<> VoiceDispatcher::showHelp(Result<QList<DeckEntity>> decks)
     const QString sorry = u"Sorry, I didn't understand that."_s;
     Q_EMIT printed(sorry + u" You can say:"_s);
     for (const QuilletShortcuts::Shortcut &shortcut : QuilletShortcuts::shortcuts()) {
+        Q_EMIT printed(shortcut.shortTitle);
         for (QString phrase : shortcut.phrases)
             Q_EMIT printed(u"  "_s +
                            phrase.replace(QuilletShortcuts::appToken, QuilletShortcuts::applicationName)

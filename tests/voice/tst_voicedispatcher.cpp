@@ -249,10 +249,14 @@ private Q_SLOTS:
         Fixture f({u"what can you do"_s});
         QCOMPARE(f.run(), VoiceDispatcher::notUnderstood);
         QCOMPARE(f.out.constFirst(), u"Sorry, I didn't understand that. You can say:"_s);
-        QCOMPARE(f.out.mid(1, 3), (QStringList{u"  Quiz me in Quillet"_s, u"  Quiz me on <deck> in Quillet"_s,
-                                               u"  Quiz me on <deck> using Quillet"_s}));
-        QCOMPARE(f.out.size(), 1 + 11 + 1);
-        QCOMPARE(f.out.constLast(), u"Decks: Planets, Moons"_s);
+        // Each action's phrases under its title.
+        QCOMPARE(f.out.mid(1, 6),
+                 (QStringList{u"Quiz Me"_s, u"  Quiz me in Quillet"_s, u"  Quiz me on <deck> in Quillet"_s,
+                              u"  Quiz me on <deck> using Quillet"_s,
+                              u"  Ask me a <deck> question in Quillet"_s, u"Nonstop Quiz"_s}));
+        QCOMPARE(f.out.size(), 16);
+        QCOMPARE(f.out.mid(12, 4), (QStringList{u"Stop Quiz"_s, u"  Stop the quiz in Quillet"_s,
+                                                u"  End the quiz in Quillet"_s, u"Decks: Planets, Moons"_s}));
         QCOMPARE(f.speech->lines, QStringList{u"Sorry, I didn't understand that."_s});
     }
 
