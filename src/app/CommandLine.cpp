@@ -13,7 +13,7 @@ namespace {
 
 // Written out rather than QCommandLineParser's, which wants an application object; 80 columns.
 constexpr char usage[] = R"(Usage: quillet [--demo] [--quiz DECK] [--self-test] [--report-first-frame]
-       quillet voice [--say WORDS]...
+       quillet voice [--say WORDS]... | --listen | [--listen-file WAV]...
        quillet validate [--strict] FILE
        quillet format [--in-place] FILE
        quillet help | --help | --version
@@ -32,6 +32,10 @@ Voice actions, spoken and printed, without a window:
                          in Quillet"; a running Quillet plays the nonstop quiz,
                          else this command does until the quiz is stopped
     --say WORDS          take WORDS as the next utterance instead (repeatable)
+    --listen             hear the utterances from the default microphone
+                         (offline recognition; a pause ends each one)
+    --listen-file WAV    hear the next utterance from a 16-bit PCM WAV
+                         recording instead (repeatable)
 
 Commands for a decks.json edited by hand (a FILE of - reads standard input);
 both warn about members the app ignores and drops when it writes, members
@@ -118,20 +122,25 @@ int runVoice(int argc, char **argv, const QStringList &arguments)
 {
     const QCommandLineOption help = helpOption();
     const QCommandLineOption say(u"say"_s, QString(), u"WORDS"_s);
+    const QCommandLineOption listen(u"listen"_s);
+    const QCommandLineOption listenFile(u"listen-file"_s, QString(), u"WAV"_s);
     QCommandLineParser parser;
-    parser.addOptions({help, say});
+    parser.addOptions({help, say, listen, listenFile});
     if (!parser.parse(arguments))
         return finish(parseError(parser));
     if (parser.isSet(help))
         return finish(printed(usage));
     if (!parser.positionalArguments().isEmpty())
-        return finish(usageError(u"voice takes its utterances from --say or standard input."_s));
-    const QStringList said = parser.values(say);
-    for (const QString &words : said) {
+        return finish(usageError(
+            u"voice takes its utterances from --say, --listen, --listen-file or standard input."_s));
+    VoiceInput input{parser.values(say), parser.isSet(listen), parser.values(listenFile)};
+    if (int(!input.said.isEmpty()) + int(input.listen) + int(!input.recordings.isEmpty()) > 1)
+        return finish(usageError(u"voice takes one of --say, --listen and --listen-file."_s));
+    for (const QString &words : std::as_const(input.said)) {
         if (words.trimmed().isEmpty())
             return finish(usageError(u"--say needs the words of an utterance."_s));
     }
-    return runVoiceCommand(argc, argv, said);
+    return runVoiceCommand(argc, argv, input);
 }
 
 } // namespace

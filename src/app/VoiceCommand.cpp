@@ -2,12 +2,14 @@
 
 #include "AppCore.h"
 #include "MprisPlayer.h"
+#include "RecognisedUtterances.h"
 #include "RemoteVoiceActions.h"
 #include "TypedUtterances.h"
 #include "VoiceDispatcher.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
+#include <QMediaDevices>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
@@ -47,6 +49,17 @@ void interruptOnSignals(QObject &context, std::function<void()> interrupt)
     sigaction(SIGTERM, &action, nullptr);
 }
 
+std::unique_ptr<UtteranceSource> sourceFor(const VoiceInput &input)
+{
+    if (input.listen)
+        return std::make_unique<RecognisedUtterances>(QMediaDevices::defaultAudioInput());
+    if (!input.recordings.isEmpty())
+        return std::make_unique<RecognisedUtterances>(input.recordings);
+    if (!input.said.isEmpty())
+        return std::make_unique<TypedUtterances>(input.said);
+    return std::make_unique<TypedUtterances>(STDIN_FILENO);
+}
+
 void printLine(std::FILE *stream, const QString &line)
 {
     const QByteArray bytes = (line + u'\n').toUtf8();
@@ -56,7 +69,7 @@ void printLine(std::FILE *stream, const QString &line)
 
 } // namespace
 
-int runVoiceCommand(int argc, char **argv, const QStringList &said)
+int runVoiceCommand(int argc, char **argv, const VoiceInput &input)
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(u"quillet"_s);
@@ -70,10 +83,7 @@ int runVoiceCommand(int argc, char **argv, const QStringList &said)
         setup.bus = QDBusConnection(u"not hosting"_s);
     AppCore core(std::move(setup));
 
-    // The hook for other sources of utterances (a recogniser listening to the microphone).
-    const std::unique_ptr<UtteranceSource> source = said.isEmpty()
-                                                        ? std::make_unique<TypedUtterances>(STDIN_FILENO)
-                                                        : std::make_unique<TypedUtterances>(said);
+    const std::unique_ptr<UtteranceSource> source = sourceFor(input);
     RemoteVoiceActions runningApp(session);
     const std::unique_ptr<VoiceDispatcher> dispatcher =
         appRuns ? std::make_unique<VoiceDispatcher>(*source, core.deckSource(), core.makeSynthesiser(),

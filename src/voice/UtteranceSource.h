@@ -12,9 +12,9 @@ class UtteranceSource : public QObject
     Q_OBJECT
 
 public:
-    // What the next utterance is expected to be: one of the command phrases (every shortcut
-    // phrase written out in full, with the deck names and the app's name in place), or any
-    // words at all, such as the answer to a question.
+    // What the next utterance is expected to be: one of the given phrases (every shortcut phrase
+    // written out in full, with the deck names and the app's name in place, or the deck names
+    // alone after "Which deck?"), or any words at all, such as the answer to a question.
     enum class Expect
     {
         Command,

@@ -149,7 +149,8 @@ QCoro::Task<> VoiceDispatcher::handle(QString utterance, Result<QList<DeckEntity
         deck = DeckQuery::closest(decks.value(), *match->deck);
     if (!deck) {
         co_await say(DeckEntity::prompt);
-        const std::optional<QString> named = co_await listen(Expect::Answer, QStringList());
+        // A deck's name is one of a few known phrases: a recogniser hears it against them.
+        const std::optional<QString> named = co_await listen(Expect::Command, namesOf(decks));
         if (!named)
             co_return;
         deck = DeckQuery::closest(decks.value(), *named);

@@ -102,7 +102,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("unknown option") << QStringList{u"--bogus"_s} << u"unknown option '--bogus'."_s;
         QTest::newRow("a word without --say")
-            << QStringList{u"planets"_s} << u"voice takes its utterances from --say or standard input."_s;
+            << QStringList{u"planets"_s}
+            << u"voice takes its utterances from --say, --listen, --listen-file or standard input."_s;
+        QTest::newRow("two sources") << QStringList{u"--listen"_s, u"--say"_s, u"stop the quiz in quillet"_s}
+                                     << u"voice takes one of --say, --listen and --listen-file."_s;
         QTest::newRow("an empty --say")
             << QStringList{u"--say"_s, u" "_s} << u"--say needs the words of an utterance."_s;
     }
@@ -129,6 +132,28 @@ private Q_SLOTS:
         QCOMPARE(again.exitCode, 0);
         QCOMPARE(again.out, u"Red planet?\n"_s);
         QCOMPARE(requests(), 1);
+    }
+
+    // Spoken, not typed: the question asked from a recording of the command, the verdict from a
+    // recording of the answer.
+    void listensToRecordings()
+    {
+        const auto record = [&](const QString &name, const QString &words) {
+            const QString path = m_folder.filePath(name);
+            QProcess flite;
+            flite.start(u"flite"_s, {u"-t"_s, words, u"-o"_s, path});
+            return flite.waitForFinished(30'000) && flite.exitCode() == 0 ? path : QString();
+        };
+        const QString command = record(u"command.wav"_s, u"quiz me on planets in quillet"_s);
+        const QString answer = record(u"answer.wav"_s, u"mars"_s);
+        QVERIFY(!command.isEmpty() && !answer.isEmpty());
+        const Run run = quillet({u"--listen-file"_s, command, u"--listen-file"_s, answer});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), u"Red planet?"_s);
+        QVERIFY2(lines.at(1) == u"Correct! Mars."_s || lines.at(1) == u"Not quite \u2014 it's Mars."_s,
+                 qPrintable(lines.at(1)));
     }
 
     void exitCodes_data()
