@@ -438,19 +438,27 @@ private Q_SLOTS:
         QCOMPARE(micFailed.at(0).at(0).toString(), u"No microphone was found."_s);
     }
 
-    // A microphone of the sound server's that hears whatever plays into the test session's null
-    // sink (Qt lists no monitor source as an input): a recording played there is heard as speech,
-    // and the silence after it ends the utterance.
+    // A microphone of the sound server's that hears whatever plays into a sink of this test's own
+    // (Qt lists no monitor source as an input, and other tests speak into the session's sink):
+    // a recording played there is heard as speech, and the silence after it ends the utterance.
     void microphone()
     {
         const QString name = u"quillet_test_microphone_%1"_s.arg(QCoreApplication::applicationPid());
-        QProcess pactl;
-        pactl.start(u"pactl"_s, {u"load-module"_s, u"module-remap-source"_s, u"source_name="_s + name,
-                                 u"master=quillet_null.monitor"_s});
-        if (!pactl.waitForFinished(10000) || pactl.exitCode() != 0)
-            QSKIP("needs the sound server of scripts/headless-session");
-        const QString module = QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
-        const auto unload = qScopeGuard([&] { QProcess::execute(u"pactl"_s, {u"unload-module"_s, module}); });
+        const QString sink = u"quillet_test_speaker_%1"_s.arg(QCoreApplication::applicationPid());
+        QStringList modules;
+        const auto unload = qScopeGuard([&] {
+            for (const QString &module : std::as_const(modules))
+                QProcess::execute(u"pactl"_s, {u"unload-module"_s, module});
+        });
+        for (const QStringList &arguments : {QStringList{u"module-null-sink"_s, u"sink_name="_s + sink},
+                                             QStringList{u"module-remap-source"_s, u"source_name="_s + name,
+                                                         u"master="_s + sink + u".monitor"_s}}) {
+            QProcess pactl;
+            pactl.start(u"pactl"_s, QStringList{u"load-module"_s} + arguments);
+            if (!pactl.waitForFinished(10000) || pactl.exitCode() != 0)
+                QSKIP("needs the sound server of scripts/headless-session");
+            modules.prepend(QString::fromUtf8(pactl.readAllStandardOutput()).trimmed());
+        }
         QAudioDevice input;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
@@ -480,7 +488,7 @@ private Q_SLOTS:
         QSignalSpy failed(&source, &UtteranceSource::failed);
         source.next(UtteranceSource::Expect::Command, commandPhrases());
         QProcess player;
-        player.start(u"paplay"_s, {u"--device=quillet_null"_s, played});
+        player.start(u"paplay"_s, {u"--device="_s + sink, played});
         QVERIFY(heard.wait(30000));
         QCOMPARE(heard.at(0).at(0).toString(), u"Ask me a Planets question in Quillet"_s);
         QVERIFY(failed.isEmpty());
