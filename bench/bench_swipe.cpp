@@ -6,7 +6,9 @@
 #include "AppCore.h"
 #include "CardSpeaker.h"
 #include "DeckDocument.h"
+#include "FindItem.h"
 #include "RepositoryServer.h"
+#include "ScreenHarness.h"
 #include "StudyLauncher.h"
 
 #include <QCoro/QCoroTask>
@@ -14,8 +16,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -37,18 +37,6 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-QQuickItem *findNamed(QQuickItem *root, const QString &name)
-{
-    if (root->objectName() == name)
-        return root;
-    const auto children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 double percentile(std::vector<double> sorted, double share)
 {
@@ -82,32 +70,26 @@ int main(int argc, char *argv[])
     setup.imageCacheDirectory = folder.filePath(u"images"_s);
     setup.deckSource = server.decksUrl();
     setup.bus = QDBusConnection(u"no bus"_s);
-    AppCore core(std::move(setup));
+    ScreenHarness screen(std::move(setup));
+    AppCore &core = screen.core();
+    QQuickWindow &window = screen.window();
     core.cardSpeaker().setEnabled(false);
     QCoro::waitFor(core.store().load());
-
-    QQmlEngine engine;
-    engine.addImportPath(u"qrc:/qt/qml"_s);
-    core.provideTo(engine);
-    QQuickWindow window;
-    window.resize(520, 860);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
+    if (!screen.exposed())
         return 1;
-    QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Quillet/Study/StudyView.qml"_s));
-    auto *view = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-        {{u"run"_s, QVariant::fromValue(core.studyLauncher().open(u"photos"_s))}}));
+    QString errors;
+    QQuickItem *view =
+        screen.show(QUrl(u"qrc:/qt/qml/Quillet/Study/StudyView.qml"_s),
+                    {{u"run"_s, QVariant::fromValue(core.studyLauncher().open(u"photos"_s))}}, &errors);
     if (!view) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        std::fprintf(stderr, "%s\n", qPrintable(errors));
         return 1;
     }
-    view->setParentItem(window.contentItem());
-    view->setSize(window.size());
     // Until the photo is drawn.
     QQuickItem *picture = nullptr;
     for (int i = 0; i < 500 && !(picture && picture->isVisible()); ++i) {
         QTest::qWait(10);
-        picture = findNamed(view, u"picture"_s);
+        picture = findItem(view, u"picture"_s);
     }
     if (!picture || !picture->isVisible()) {
         std::fputs("the photo did not load\n", stderr);
@@ -115,7 +97,7 @@ int main(int argc, char *argv[])
     }
     QTest::qWait(500);
 
-    QQuickItem *stack = findNamed(view, u"cardStack"_s);
+    QQuickItem *stack = findItem(view, u"cardStack"_s);
     const QPoint centre = stack->mapToScene(stack->boundingRect().center()).toPoint();
     std::vector<double> intervals;
     QElapsedTimer clock;

@@ -7,6 +7,7 @@
 #include "QuizLauncher.h"
 #include "QuizRun.h"
 #include "RepositoryServer.h"
+#include "ScreenHarness.h"
 #include "TestSetup.h"
 #include "Theme.h"
 
@@ -104,21 +105,21 @@ private:
     // After the next frame, so that the layouts have placed what the last change showed.
     void click(const QString &name)
     {
-        QSignalSpy frame(m_window.get(), &QQuickWindow::frameSwapped);
+        QSignalSpy frame(m_window, &QQuickWindow::frameSwapped);
         m_window->update();
         QVERIFY(frame.wait());
         QQuickItem *target = item(name);
         QVERIFY2(target, qPrintable(name));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+        QTest::mouseClick(m_window, Qt::LeftButton, {},
                           target->mapToScene(target->boundingRect().center()).toPoint());
     }
 
     QTemporaryDir m_folder;
     std::unique_ptr<RepositoryServer> m_server;
     std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<AppCore> m_core;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<ScreenHarness> m_screen;
+    AppCore *m_core = nullptr;
+    QQuickWindow *m_window = nullptr;
     QuizRun *m_run = nullptr;
     Theme m_theme;
 };
@@ -129,23 +130,19 @@ void TestQuizView::init()
     m_home = std::make_unique<QTemporaryDir>();
     AppCore::Setup setup = testSetup(m_home->path(), m_server->decksUrl());
     setup.tutorHost = m_server->tutorUrl().toString();
-    m_core = std::make_unique<AppCore>(std::move(setup));
+    m_screen = std::make_unique<ScreenHarness>(std::move(setup));
+    m_core = &m_screen->core();
+    m_window = &m_screen->window();
     m_core->cardSpeaker().setEnabled(false);
     QCoro::waitFor(m_core->store().load());
-    m_engine = std::make_unique<QQmlEngine>();
-    m_engine->addImportPath(u"qrc:/qt/qml"_s);
-    m_core->provideTo(*m_engine);
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(520, 860);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(m_screen->exposed());
 }
 
 void TestQuizView::cleanup()
 {
-    m_window.reset();
-    m_engine.reset();
-    m_core.reset();
+    m_screen.reset();
+    m_core = nullptr;
+    m_window = nullptr;
     m_run = nullptr;
 }
 
@@ -153,13 +150,10 @@ void TestQuizView::open(const QString &deckId)
 {
     m_run = m_core->quizLauncher().open(deckId);
     QVERIFY(m_run);
-    QQmlComponent component(m_engine.get(), QUrl(u"qrc:/qt/qml/Quillet/Quiz/QuizView.qml"_s));
-    auto *view = qobject_cast<QQuickItem *>(
-        component.createWithInitialProperties({{u"run"_s, QVariant::fromValue(m_run)}}));
-    QVERIFY2(view, qPrintable(component.errorString()));
-    view->setParent(m_window.get());
-    view->setParentItem(m_window->contentItem());
-    view->setSize(m_window->size());
+    QString errors;
+    QQuickItem *view = m_screen->show(QUrl(u"qrc:/qt/qml/Quillet/Quiz/QuizView.qml"_s),
+                                      {{u"run"_s, QVariant::fromValue(m_run)}}, &errors);
+    QVERIFY2(view, qPrintable(errors));
     view->forceActiveFocus();
     QTRY_VERIFY(item(u"quizOption0"_s) || item(u"quizEmpty"_s)->isVisible());
 }
@@ -221,20 +215,20 @@ void TestQuizView::keysPickAndMoveOn()
 {
     open(u"capitals"_s);
     // Borrowed questions: digits pick by position; Return moves on once checked.
-    QTest::keyClick(m_window.get(), Qt::Key_2);
+    QTest::keyClick(m_window, Qt::Key_2);
     QTRY_VERIFY(m_run->checked());
     QCOMPARE(m_run->picked(), QSet<int>{1});
-    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QTest::keyClick(m_window, Qt::Key_Return);
     QTRY_COMPARE(m_run->index(), 1);
 
     // With the tutor box open, Return types into its field instead.
-    QTest::keyClick(m_window.get(), Qt::Key_1);
+    QTest::keyClick(m_window, Qt::Key_1);
     QTRY_VERIFY(m_run->checked());
     click(u"quizAskOpen"_s);
     QTRY_VERIFY(item(u"quizAskField"_s)->hasActiveFocus());
     for (const Qt::Key key : {Qt::Key_W, Qt::Key_H, Qt::Key_Y})
-        QTest::keyClick(m_window.get(), key);
-    QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTest::keyClick(m_window, key);
+    QTest::keyClick(m_window, Qt::Key_Return);
     QCOMPARE(m_run->index(), 1);
     // The demo relay answers from the request.
     QTRY_COMPARE(m_run->askBox()->turns().size(), 1);

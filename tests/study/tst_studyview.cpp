@@ -3,6 +3,7 @@
 #include "DeckDocument.h"
 #include "FindItem.h"
 #include "RepositoryServer.h"
+#include "ScreenHarness.h"
 #include "StudyLauncher.h"
 #include "StudyRun.h"
 #include "TestSetup.h"
@@ -89,7 +90,7 @@ private:
     }
     void nextFrame()
     {
-        QSignalSpy frame(m_window.get(), &QQuickWindow::frameSwapped);
+        QSignalSpy frame(m_window, &QQuickWindow::frameSwapped);
         m_window->update();
         QVERIFY(frame.wait());
     }
@@ -98,21 +99,21 @@ private:
     void click(const QString &name)
     {
         nextFrame();
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre(name));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(name));
     }
     bool sendKey(Qt::Key key, bool autoRepeat)
     {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
-        QCoreApplication::sendEvent(m_window.get(), &press);
+        QCoreApplication::sendEvent(m_window, &press);
         return press.isAccepted();
     }
 
     QTemporaryDir m_folder;
     std::unique_ptr<RepositoryServer> m_server;
     std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<AppCore> m_core;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<ScreenHarness> m_screen;
+    AppCore *m_core = nullptr;
+    QQuickWindow *m_window = nullptr;
     StudyRun *m_run = nullptr;
 };
 
@@ -135,23 +136,19 @@ void TestStudyView::init()
 {
     QTest::failOnWarning(QRegularExpression(u".*"_s));
     m_home = std::make_unique<QTemporaryDir>();
-    m_core = std::make_unique<AppCore>(testSetup(m_home->path(), m_server->decksUrl()));
+    m_screen = std::make_unique<ScreenHarness>(testSetup(m_home->path(), m_server->decksUrl()));
+    m_core = &m_screen->core();
+    m_window = &m_screen->window();
     m_core->cardSpeaker().setEnabled(false);
     QCoro::waitFor(m_core->store().load());
-    m_engine = std::make_unique<QQmlEngine>();
-    m_engine->addImportPath(u"qrc:/qt/qml"_s);
-    m_core->provideTo(*m_engine);
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(520, 860);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(m_screen->exposed());
 }
 
 void TestStudyView::cleanup()
 {
-    m_window.reset();
-    m_engine.reset();
-    m_core.reset();
+    m_screen.reset();
+    m_core = nullptr;
+    m_window = nullptr;
     m_run = nullptr;
 }
 
@@ -159,13 +156,10 @@ void TestStudyView::open(const QString &deckId)
 {
     m_run = m_core->studyLauncher().open(deckId);
     QVERIFY(m_run);
-    QQmlComponent component(m_engine.get(), QUrl(u"qrc:/qt/qml/Quillet/Study/StudyView.qml"_s));
-    auto *view = qobject_cast<QQuickItem *>(
-        component.createWithInitialProperties({{u"run"_s, QVariant::fromValue(m_run)}}));
-    QVERIFY2(view, qPrintable(component.errorString()));
-    view->setParent(m_window.get());
-    view->setParentItem(m_window->contentItem());
-    view->setSize(m_window->size());
+    QString errors;
+    QVERIFY2(m_screen->show(QUrl(u"qrc:/qt/qml/Quillet/Study/StudyView.qml"_s),
+                            {{u"run"_s, QVariant::fromValue(m_run)}}, &errors),
+             qPrintable(errors));
     QCOMPARE(m_run->index(), 0);
     QVERIFY(item(u"topCard"_s));
     nextFrame();
@@ -173,11 +167,11 @@ void TestStudyView::open(const QString &deckId)
 
 void TestStudyView::drag(QPoint from, QPoint by, int steps, int interval, bool release)
 {
-    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, from);
+    QTest::mousePress(m_window, Qt::LeftButton, {}, from);
     for (int i = 1; i <= steps; ++i)
-        QTest::mouseMove(m_window.get(), from + by * i / steps, interval);
+        QTest::mouseMove(m_window, from + by * i / steps, interval);
     if (release)
-        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, from + by, interval);
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, from + by, interval);
 }
 
 void TestStudyView::dragMovesTheCardAndItsStamp()
@@ -190,7 +184,7 @@ void TestStudyView::dragMovesTheCardAndItsStamp()
     QCOMPARE(item(u"missedStamp"_s)->opacity(), 0.5);
     QCOMPARE(item(u"gotStamp"_s)->opacity(), 0.0);
     QCOMPARE(item(u"behindCard"_s)->scale(), 0.97);
-    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, from + QPoint(-55, 40), 300);
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, from + QPoint(-55, 40), 300);
     QTRY_COMPARE(m_run->drag(), QSizeF(0, 0));
     QCOMPARE(m_run->index(), 0);
 }
@@ -230,14 +224,14 @@ void TestStudyView::touchSwipeGrades()
     open(u"words"_s);
     const std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
     const QPoint from = centre(u"cardStack"_s);
-    QTest::touchEvent(m_window.get(), screen.get()).press(0, from);
+    QTest::touchEvent(m_window, screen.get()).press(0, from);
     for (int i = 1; i <= 10; ++i) {
         QTest::qWait(20);
-        QTest::touchEvent(m_window.get(), screen.get()).move(0, from - QPoint(15 * i, 0));
+        QTest::touchEvent(m_window, screen.get()).move(0, from - QPoint(15 * i, 0));
         if (i == 5)
             QTRY_COMPARE(m_run->drag().width(), -75.0);
     }
-    QTest::touchEvent(m_window.get(), screen.get()).release(0, from - QPoint(150, 0));
+    QTest::touchEvent(m_window, screen.get()).release(0, from - QPoint(150, 0));
     QTRY_COMPARE(m_run->index(), 1);
     QCOMPARE(m_run->missedCount(), 1);
 }
@@ -249,15 +243,15 @@ void TestStudyView::edgeAndVerticalDragsMoveNothing()
     // From 24 points of the window's left edge: the system's, not the card's.
     drag(QPoint(24, middle.y()), QPoint(150, 0), 10, 30, false);
     QCOMPARE(m_run->drag(), QSizeF(0, 0));
-    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, QPoint(174, middle.y()), 30);
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, QPoint(174, middle.y()), 30);
     // Mostly down: the card stays; once it moves, it follows down at a quarter.
     drag(middle, QPoint(30, 60), 6, 30, false);
     QCOMPARE(m_run->drag(), QSizeF(0, 0));
-    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, middle + QPoint(30, 60), 30);
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, middle + QPoint(30, 60), 30);
     drag(middle, QPoint(60, 0), 6, 30, false);
-    QTest::mouseMove(m_window.get(), middle + QPoint(60, 80), 30);
+    QTest::mouseMove(m_window, middle + QPoint(60, 80), 30);
     QCOMPARE(m_run->drag(), QSizeF(60, 20));
-    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, middle + QPoint(60, 80), 300);
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, middle + QPoint(60, 80), 300);
     QTRY_COMPARE(m_run->drag(), QSizeF(0, 0));
     QCOMPARE(m_run->index(), 0);
 }
@@ -276,11 +270,11 @@ void TestStudyView::holdingSkips()
     QFETCH(int, index);
     open(u"words"_s);
     const QPoint from = centre(u"cardStack"_s);
-    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, from);
-    QTest::mouseMove(m_window.get(), from + QPoint(0, wander), 50);
+    QTest::mousePress(m_window, Qt::LeftButton, {}, from);
+    QTest::mouseMove(m_window, from + QPoint(0, wander), 50);
     // The hold times out on the clock; the release's time stamp says how long it was held.
     QTest::qWait(800);
-    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, from + QPoint(0, wander), 800);
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, from + QPoint(0, wander), 800);
     QCOMPARE(m_run->index(), index);
     QCOMPARE(m_run->gotCount() + m_run->missedCount(), 0);
     QVERIFY(!m_run->flipped());
