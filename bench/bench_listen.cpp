@@ -2,6 +2,7 @@
 // of the sound to the hypothesis, for a command phrase (grammar) and an answer (general model).
 // The speech is made with flite at start; run inside scripts/headless-session or anywhere flite is.
 
+#include "QuilletShortcuts.h"
 #include "RecognisedUtterances.h"
 #include "SpeechRecogniser.h"
 
@@ -15,21 +16,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList phrases(const QStringList &decks)
-{
-    QStringList result{u"Quiz me in Quillet"_s, u"Start a nonstop quiz in Quillet"_s,
-                       u"Stop the quiz in Quillet"_s, u"End the quiz in Quillet"_s};
-    for (const char *shape :
-         {"Quiz me on %1 in Quillet", "Quiz me on %1 using Quillet", "Ask me a %1 question in Quillet",
-          "Keep quizzing me on %1 in Quillet", "Nonstop quiz on %1 in Quillet",
-          "Nonstop quiz on %1 using Quillet", "Drill me on %1 in Quillet"}) {
-        for (const QString &deck : decks)
-            result.append(QString::fromLatin1(shape).arg(deck));
-    }
-    return result;
-}
-
-const QStringList commands = phrases({u"Planets"_s, u"French Verbs"_s, u"World Capitals"_s});
+const QStringList commands =
+    QuilletShortcuts::commandPhrases({u"Planets"_s, u"French Verbs"_s, u"World Capitals"_s});
 
 struct Speech
 {
@@ -76,7 +64,8 @@ BENCHMARK(modelLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 void grammarSwitch(benchmark::State &state)
 {
     SpeechRecogniser &r = recogniser();
-    const QStringList other = phrases({u"Planets"_s, u"French Verbs"_s, u"World Rivers"_s});
+    const QStringList other =
+        QuilletShortcuts::commandPhrases({u"Planets"_s, u"French Verbs"_s, u"World Rivers"_s});
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
@@ -103,7 +92,7 @@ void grammarNewWords(benchmark::State &state)
         QString deck = u"Zorblax"_s;
         for (int n = ++round; n; n /= 26)
             deck.append(QChar(u'a' + n % 26));
-        benchmark::DoNotOptimize(r.expectCommands(phrases({deck})));
+        benchmark::DoNotOptimize(r.expectCommands(QuilletShortcuts::commandPhrases({deck})));
     }
 }
 BENCHMARK(grammarNewWords)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -4,14 +4,12 @@
 // percentile and the worst interval. Run under Xvfb for real GL drawing:
 //   xvfb-run -a -s "-screen 0 1280x900x24" build-bench/bench/bench_swipe <media folder>
 #include "AppCore.h"
-#include "CardSpeaker.h"
 #include "DeckDocument.h"
 #include "FindItem.h"
 #include "RepositoryServer.h"
 #include "ScreenHarness.h"
 #include "StudyLauncher.h"
 
-#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -73,9 +71,7 @@ int main(int argc, char *argv[])
     ScreenHarness screen(std::move(setup));
     AppCore &core = screen.core();
     QQuickWindow &window = screen.window();
-    core.cardSpeaker().setEnabled(false);
-    QCoro::waitFor(core.store().load());
-    if (!screen.exposed())
+    if (!screen.start())
         return 1;
     QString errors;
     QQuickItem *view =

@@ -8,8 +8,6 @@ StudyRun::StudyRun(Deck deck, DeckStore &store, CardSpeaker &speaker, QObject *p
     : QObject(parent), m_deck(std::move(deck)), m_store(store), m_speaker(speaker)
 {
     connect(this, &StudyRun::shownSideChanged, this, &StudyRun::readCurrent);
-    connect(&m_speaker, &CardSpeaker::enabledChanged, this, &StudyRun::speakerChanged);
-    connect(&m_speaker, &CardSpeaker::speakingChanged, this, &StudyRun::speakerChanged);
 }
 
 void StudyRun::start()
@@ -181,16 +179,6 @@ CardSide StudyRun::currentSide() const
 CardSide StudyRun::behindSide() const
 {
     return hasBehind() ? CardSide::of(m_queue.at(m_index + 1), false) : CardSide{};
-}
-
-bool StudyRun::readAloud() const
-{
-    return m_speaker.enabled();
-}
-
-bool StudyRun::speaking() const
-{
-    return m_speaker.speaking();
 }
 
 void StudyRun::setDrag(QSizeF drag)

@@ -37,8 +37,6 @@ class StudyRun : public QObject
     Q_PROPERTY(bool hasBehind READ hasBehind NOTIFY changed)
     Q_PROPERTY(CardSide behind READ behindSide NOTIFY changed)
     Q_PROPERTY(QSizeF drag READ drag WRITE setDrag NOTIFY dragChanged)
-    Q_PROPERTY(bool readAloud READ readAloud NOTIFY speakerChanged)
-    Q_PROPERTY(bool speaking READ speaking NOTIFY speakerChanged)
 
 public:
     enum class Verdict
@@ -122,8 +120,6 @@ public:
     CardSide currentSide() const;
     bool hasBehind() const { return m_index + 1 < m_queue.size(); }
     CardSide behindSide() const;
-    bool readAloud() const;
-    bool speaking() const;
     QSizeF drag() const { return m_drag; }
     void setDrag(QSizeF drag);
     ShownSide shownSide() const { return {m_index, m_flipped}; }
@@ -132,7 +128,6 @@ Q_SIGNALS:
     void changed();
     void dragChanged();
     void shownSideChanged();
-    void speakerChanged();
     // For the screen's animations: a graded card leaves towards `target` (its final drag offset),
     // a released card springs back to rest, a skip brings the next card forward, a flip turns it.
     void flyStarted(QSizeF target);

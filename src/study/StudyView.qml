@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Quillet.Speech
 import Quillet.Study
 import Quillet.Ui
 
@@ -52,8 +53,8 @@ Page {
         }
         BarButton {
             objectName: "readAloudButton"
-            symbol: view.run.readAloud ? "speaker.wave.2.fill" : "speaker.slash.fill"
-            label: view.run.readAloud ? "Mute read-aloud" : "Unmute read-aloud"
+            symbol: CardSpeaker.enabled ? "speaker.wave.2.fill" : "speaker.slash.fill"
+            label: CardSpeaker.enabled ? "Mute read-aloud" : "Unmute read-aloud"
             onClicked: view.run.toggleReadAloud()
         }
     }
@@ -237,9 +238,9 @@ Page {
                     flat: true
                     font.family: Icons.fontFamily
                     font.pixelSize: Theme.titleSize
-                    text: Icons.glyph(view.run.speaking ? "stop.circle.fill" : "speaker.wave.2.circle.fill")
+                    text: Icons.glyph(CardSpeaker.speaking ? "stop.circle.fill" : "speaker.wave.2.circle.fill")
                     palette.buttonText: Theme.blue
-                    Accessible.name: view.run.speaking ? "Stop reading" : "Read card aloud"
+                    Accessible.name: CardSpeaker.speaking ? "Stop reading" : "Read card aloud"
                     ToolTip.visible: hovered
                     ToolTip.delay: 600
                     ToolTip.text: Accessible.name

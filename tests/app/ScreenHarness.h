@@ -1,7 +1,9 @@
 #pragma once
 
 #include "AppCore.h"
+#include "CardSpeaker.h"
 
+#include <QCoro/QCoroTask>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -24,7 +26,15 @@ public:
 
     AppCore &core() { return m_core; }
     QQuickWindow &window() { return m_window; }
-    bool exposed() { return QTest::qWaitForWindowExposed(&m_window); }
+
+    // Ready for a screen: the decks loaded, read-aloud off (screens are driven silent), and the
+    // window on screen.
+    bool start()
+    {
+        m_core.cardSpeaker().setEnabled(false);
+        QCoro::waitFor(m_core.store().load());
+        return QTest::qWaitForWindowExposed(&m_window);
+    }
 
     // The QML file at `url` made with `properties`, filling the window; null with the component's
     // errors in `errors` when it does not load.

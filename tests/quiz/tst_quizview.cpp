@@ -1,6 +1,5 @@
 #include "AppCore.h"
 #include "AskBox.h"
-#include "CardSpeaker.h"
 #include "DeckDocument.h"
 #include "FindItem.h"
 #include "Icons.h"
@@ -11,7 +10,6 @@
 #include "TestSetup.h"
 #include "Theme.h"
 
-#include <QCoro/QCoroTask>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -133,9 +131,7 @@ void TestQuizView::init()
     m_screen = std::make_unique<ScreenHarness>(std::move(setup));
     m_core = &m_screen->core();
     m_window = &m_screen->window();
-    m_core->cardSpeaker().setEnabled(false);
-    QCoro::waitFor(m_core->store().load());
-    QVERIFY(m_screen->exposed());
+    QVERIFY(m_screen->start());
 }
 
 void TestQuizView::cleanup()

@@ -209,7 +209,7 @@ private Q_SLOTS:
     {
         Fixture f(deckOf({u"a"_s, u"b"_s}));
         f.run.toggleReadAloud(); // off: stops at once
-        QVERIFY(!f.run.readAloud());
+        QVERIFY(!f.speaker.enabled());
         QVERIFY(f.voice.stops > 0);
         f.run.shown();
         f.run.flip();
@@ -217,16 +217,16 @@ private Q_SLOTS:
         // The card's own button reads the shown side even with read-aloud off, and stops it.
         f.run.readCardAloud();
         QCOMPARE(f.voice.lines, (QStringList{u"a back"_s}));
-        QVERIFY(f.run.speaking());
+        QVERIFY(f.speaker.speaking());
         const int stops = f.voice.stops;
         f.run.readCardAloud();
         QCOMPARE(f.voice.stops, stops + 1);
-        QVERIFY(!f.run.speaking());
+        QVERIFY(!f.speaker.speaking());
         // Turned on again: the shown side at once.
         f.run.toggleReadAloud();
         QCOMPARE(f.voice.lines, (QStringList{u"a back"_s, u"a back"_s}));
         f.run.closed();
-        QVERIFY(!f.run.speaking());
+        QVERIFY(!f.speaker.speaking());
     }
 
     void emptyDeckIsCompleteAtOnce()

@@ -1,5 +1,4 @@
 #include "AppCore.h"
-#include "CardSpeaker.h"
 #include "DeckDocument.h"
 #include "FindItem.h"
 #include "RepositoryServer.h"
@@ -139,9 +138,7 @@ void TestStudyView::init()
     m_screen = std::make_unique<ScreenHarness>(testSetup(m_home->path(), m_server->decksUrl()));
     m_core = &m_screen->core();
     m_window = &m_screen->window();
-    m_core->cardSpeaker().setEnabled(false);
-    QCoro::waitFor(m_core->store().load());
-    QVERIFY(m_screen->exposed());
+    QVERIFY(m_screen->start());
 }
 
 void TestStudyView::cleanup()

@@ -1,3 +1,4 @@
+#include "QuilletShortcuts.h"
 #include "RecognisedUtterances.h"
 #include "SpeechRecogniser.h"
 
@@ -28,16 +29,7 @@ enum class Voice
 // Every shortcut phrase written out for the app's name and three decks.
 QStringList commandPhrases(const QStringList &decks = {u"Planets"_s, u"French Verbs"_s, u"World Capitals"_s})
 {
-    QStringList phrases{u"Quiz me in Quillet"_s, u"Start a nonstop quiz in Quillet"_s,
-                        u"Stop the quiz in Quillet"_s, u"End the quiz in Quillet"_s};
-    for (const char *shape :
-         {"Quiz me on %1 in Quillet", "Quiz me on %1 using Quillet", "Ask me a %1 question in Quillet",
-          "Keep quizzing me on %1 in Quillet", "Nonstop quiz on %1 in Quillet",
-          "Nonstop quiz on %1 using Quillet", "Drill me on %1 in Quillet"}) {
-        for (const QString &deck : decks)
-            phrases.append(QString::fromLatin1(shape).arg(deck));
-    }
-    return phrases;
+    return QuilletShortcuts::commandPhrases(decks);
 }
 
 QByteArray wavFile(quint16 format, quint16 channels, quint32 rate, quint16 bits, const QByteArray &sound)
