@@ -7,10 +7,12 @@
 #include "ImageLoader.h"
 #include "LocalVoiceActions.h"
 #include "MprisPlayer.h"
+#include "OfflineDecks.h"
 #include "Preferences.h"
 #include "QuizLauncher.h"
 #include "RootInstance.h"
 #include "SpeechEngine.h"
+#include "StoreDecks.h"
 #include "StudyLauncher.h"
 #include "TextToSpeechSynthesiser.h"
 #include "VoiceBusService.h"
@@ -33,27 +35,37 @@ AppCore::AppCore(Setup setup)
                                                              : QRandomGenerator::securelySeeded()),
       m_network(std::make_unique<QNetworkAccessManager>()), m_http(std::make_unique<Http>(*m_network)),
       m_preferences(std::make_unique<Preferences>(m_setup.preferencesDirectory)),
-      m_store(std::make_unique<DeckStore>(*m_preferences, *m_http, m_setup.deckSource, m_setup.clock)),
+      m_store(std::make_unique<DeckStore>(*m_preferences, *m_http, m_setup.deckSource)),
+      m_progress(std::make_unique<ProgressStore>(*m_preferences, m_setup.clock)),
+      m_voiceDecks(m_setup.voiceReadsOfflineCopy ? std::unique_ptr<DeckSource>(std::make_unique<OfflineDecks>(
+                                                       *m_preferences, *m_http, m_setup.deckSource))
+                                                 : std::make_unique<StoreDecks>(*m_store)),
       m_imageLoader(std::make_unique<ImageLoader>(m_setup.imageCacheDirectory)),
       m_speechEngine(std::make_unique<SpeechEngine>()),
       m_cardSpeaker(std::make_unique<CardSpeaker>(*m_preferences, makeSynthesiser())),
       m_voiceQuiz(
-          std::make_unique<VoiceQuizEngine>(*m_preferences, makeSynthesiser(), makeGapTimer(), newRandom())),
+          std::make_unique<VoiceQuizEngine>(*m_progress, makeSynthesiser(), makeGapTimer(), newRandom())),
       m_voiceActions(std::make_unique<LocalVoiceActions>(
-          deckSource(), newRandom(), [this](const Deck &deck) { m_voiceQuiz->start(deck); },
-          [this] { m_voiceQuiz->stop(); })),
-      m_voiceBus(std::make_unique<VoiceBusService>(m_setup.bus, deckSource(), *m_voiceActions)),
+          *m_voiceDecks, *m_preferences, *m_progress, newRandom(),
+          [this](const Deck &deck) { m_voiceQuiz->start(deck); }, [this] { m_voiceQuiz->stop(); })),
+      m_voiceBus(std::make_unique<VoiceBusService>(m_setup.bus, *m_voiceDecks, *m_voiceActions)),
       m_mediaRemote(std::make_unique<MprisPlayer>(m_setup.bus)),
       m_quizLauncher(std::make_unique<QuizLauncher>(
-          QuizRun::Services{*m_store, *m_cardSpeaker, *m_preferences, *m_http,
+          *m_store,
+          QuizRun::Services{*m_progress, *m_cardSpeaker, *m_preferences, *m_http,
                             AskBox::endpointFor(m_setup.tutorHost)},
           [this] { return makeGapTimer(); }, [this] { return newRandom(); })),
-      m_studyLauncher(std::make_unique<StudyLauncher>(*m_store, *m_cardSpeaker))
+      m_studyLauncher(std::make_unique<StudyLauncher>(*m_store, *m_progress, *m_cardSpeaker))
 {
     connectRemote(*m_voiceQuiz, *m_mediaRemote);
 }
 
 AppCore::~AppCore() = default;
+
+VoiceActions &AppCore::voiceActions()
+{
+    return *m_voiceActions;
+}
 
 std::unique_ptr<Synthesiser> AppCore::makeSynthesiser()
 {
@@ -70,6 +82,7 @@ std::unique_ptr<GapTimer> AppCore::makeGapTimer()
 void AppCore::provideTo(QQmlEngine &engine)
 {
     RootInstance::provide(engine, *m_store);
+    RootInstance::provide(engine, *m_progress);
     RootInstance::provide(engine, *m_cardSpeaker);
     RootInstance::provide(engine, *m_imageLoader);
     RootInstance::provide(engine, *m_quizLauncher);

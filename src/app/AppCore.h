@@ -4,6 +4,7 @@
 #include "DeckSource.h"
 #include "DeckStore.h"
 #include "Preferences.h"
+#include "ProgressStore.h"
 
 #include <QDBusConnection>
 #include <QRandomGenerator>
@@ -26,10 +27,11 @@ class StudyLauncher;
 class SpeechEngine;
 class Synthesiser;
 class VoiceBusService;
+class VoiceActions;
 class VoiceQuizEngine;
 
 // The window-free half of the composition root: the process's one preferences store, HTTP
-// client, deck store, image client, speech engine, read-aloud speaker, voice quiz with its
+// client, deck store, progress store, image client, speech engine, read-aloud speaker, voice quiz with its
 // media-key remote, the voice actions on the bus and the maker of quiz runs, and the clock and
 // random source they are built with. The app window and the voice commands stand on it; nothing
 // else builds any of these.
@@ -42,7 +44,10 @@ public:
         QUrl deckSource = DeckStore::rawURL();
         QString tutorHost = AppConfig::tutorHost(); // empty: no tutor relay
         QString imageCacheDirectory = defaultImageCacheDirectory();
-        DeckStore::Clock clock = DeckStore::systemClock;
+        ProgressStore::Clock clock = ProgressStore::systemClock;
+        // Where the voice actions read the decks: the store's (the app, which loads it), or the
+        // offline copy (quillet voice, which does not).
+        bool voiceReadsOfflineCopy = false;
         std::optional<quint32> randomSeed; // from the system when absent
         // The media remote and the voice actions register on it; a disconnected bus leaves the
         // quiz without either.
@@ -64,16 +69,19 @@ public:
     Preferences &preferences() { return *m_preferences; }
     Http &http() { return *m_http; }
     DeckStore &store() { return *m_store; }
+    ProgressStore &progress() { return *m_progress; }
     ImageLoader &imageLoader() { return *m_imageLoader; }
     SpeechEngine &speechEngine() { return *m_speechEngine; }
     CardSpeaker &cardSpeaker() { return *m_cardSpeaker; }
     VoiceQuizEngine &voiceQuiz() { return *m_voiceQuiz; }
     MprisPlayer &mediaRemote() { return *m_mediaRemote; }
+    // The voice actions performed in this process, as the bus offers them.
+    VoiceActions &voiceActions();
     QuizLauncher &quizLauncher() { return *m_quizLauncher; }
     StudyLauncher &studyLauncher() { return *m_studyLauncher; }
-    // Where the voice actions read the deck document.
-    DeckSource deckSource() { return DeckSource{*m_preferences, *m_http, m_setup.deckSource}; }
-    const DeckStore::Clock &clock() const { return m_setup.clock; }
+    // Where the voice actions read the decks.
+    DeckSource &deckSource() { return *m_voiceDecks; }
+    const ProgressStore::Clock &clock() const { return m_setup.clock; }
     // A generator of its own for each user, drawn from the core's one source.
     QRandomGenerator newRandom() { return QRandomGenerator(m_random.generate()); }
     // A speaker of its own, by default on the core's speech engine (the voice commands' dialogs).
@@ -92,6 +100,8 @@ private:
     std::unique_ptr<Http> m_http;
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<DeckStore> m_store;
+    std::unique_ptr<ProgressStore> m_progress;
+    std::unique_ptr<DeckSource> m_voiceDecks;
     std::unique_ptr<ImageLoader> m_imageLoader;
     // Before its speakers, so that they go first.
     std::unique_ptr<SpeechEngine> m_speechEngine;

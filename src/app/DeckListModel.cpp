@@ -34,10 +34,27 @@ void DeckListModel::setStore(DeckStore *store)
     m_store = store;
     if (m_store) {
         connect(m_store, &DeckStore::decksChanged, this, [this] { follow(m_store->decks()); });
-        connect(m_store, &DeckStore::progressChanged, this, &DeckListModel::progressChanged);
     }
     follow(m_store ? m_store->decks() : QList<Deck>());
     Q_EMIT storeChanged();
+}
+
+void DeckListModel::setProgress(ProgressStore *progress)
+{
+    if (m_progress == progress)
+        return;
+    if (m_progress)
+        m_progress->disconnect(this);
+    m_progress = progress;
+    if (m_progress)
+        connect(m_progress, &ProgressStore::progressChanged, this, &DeckListModel::progressChanged);
+    progressChanged();
+    Q_EMIT progressStoreChanged();
+}
+
+int DeckListModel::masteredCount(const Deck &deck) const
+{
+    return m_progress ? m_progress->masteredCount(deck) : 0;
 }
 
 // Removals first, then each position of the new list in turn: kept, moved up from further down,
@@ -126,9 +143,9 @@ QVariant DeckListModel::data(const QModelIndex &index, int role) const
     case CardCountRole:
         return int(deck.cards.size());
     case MasteredCountRole:
-        return m_store ? m_store->masteredCount(deck) : 0;
+        return masteredCount(deck);
     case CaptionRole:
-        return caption(deck.cards.size(), m_store ? m_store->masteredCount(deck) : 0);
+        return caption(deck.cards.size(), masteredCount(deck));
     }
     return {};
 }

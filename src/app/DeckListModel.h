@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeckStore.h"
+#include "ProgressStore.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -15,6 +16,8 @@ class DeckListModel : public QAbstractListModel
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(DeckStore *store READ store WRITE setStore NOTIFY storeChanged)
+    // Where the mastered counts come from.
+    Q_PROPERTY(ProgressStore *progress READ progress WRITE setProgress NOTIFY progressStoreChanged)
 
 public:
     enum Role
@@ -31,6 +34,8 @@ public:
 
     DeckStore *store() const { return m_store; }
     void setStore(DeckStore *store);
+    ProgressStore *progress() const { return m_progress; }
+    void setProgress(ProgressStore *progress);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -44,13 +49,16 @@ public:
 
 Q_SIGNALS:
     void storeChanged();
+    void progressStoreChanged();
     void deckOpened(const QString &deckId);
 
 private:
     void follow(const QList<Deck> &decks);
     void updateRow(qsizetype row, const Deck &deck);
     void progressChanged();
+    int masteredCount(const Deck &deck) const;
 
     QPointer<DeckStore> m_store;
+    QPointer<ProgressStore> m_progress;
     QList<Deck> m_decks;
 };

@@ -133,6 +133,7 @@ Page {
         id: deckList
 
         store: DeckStore
+        progress: ProgressStore
         onDeckOpened: deckId => home.deckOpened(deckId)
     }
 

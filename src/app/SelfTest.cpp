@@ -48,7 +48,10 @@ int runSelfTest()
     {
         // A refused download falls back to a seeded cache, so the tiles are built and checked too.
         QTemporaryDir folder;
-        Preferences(folder.path()).set(DeckStore::cacheKey, sampleDocument());
+        if (!Preferences(folder.path()).set(DeckStore::cacheKey, sampleDocument())) {
+            std::fputs("self-test: the sample decks could not be stored\n", stderr);
+            return 1;
+        }
         AppCore::Setup setup;
         setup.preferencesDirectory = folder.path();
         setup.imageCacheDirectory = folder.filePath(u"images"_s);

@@ -78,6 +78,7 @@ int runVoiceCommand(int argc, char **argv, const VoiceInput &input)
     const bool appRuns =
         session.isConnected() && session.interface()->isServiceRegistered(MprisPlayer::serviceName).value();
     AppCore::Setup setup;
+    setup.voiceReadsOfflineCopy = true;
     // Only a host takes the app's bus name, with the media remote and the actions on it.
     if (appRuns)
         setup.bus = QDBusConnection(u"not hosting"_s);
@@ -89,7 +90,8 @@ int runVoiceCommand(int argc, char **argv, const VoiceInput &input)
         appRuns ? std::make_unique<VoiceDispatcher>(*source, core.deckSource(), core.makeSynthesiser(),
                                                     runningApp)
                 : std::make_unique<VoiceDispatcher>(*source, core.deckSource(), core.makeSynthesiser(),
-                                                    core.voiceQuiz(), core.newRandom());
+                                                    core.voiceQuiz(), core.preferences(), core.progress(),
+                                                    core.newRandom());
     QObject::connect(dispatcher.get(), &VoiceDispatcher::printed,
                      [](const QString &line) { printLine(stdout, line); });
     QObject::connect(dispatcher.get(), &VoiceDispatcher::errorPrinted,

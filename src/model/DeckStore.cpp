@@ -5,7 +5,6 @@
 #include "Http.h"
 #include "OffThread.h"
 #include "Preferences.h"
-#include "StudyProgress.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -14,23 +13,9 @@
 
 using namespace Qt::StringLiterals;
 
-DeckStore::DeckStore(Preferences &preferences, Http &http, QUrl source, Clock clock, QObject *parent)
-    : QObject(parent), m_preferences(preferences), m_http(http), m_source(std::move(source)),
-      m_clock(std::move(clock))
-{
-    QPointer<DeckStore> self(this);
-    m_sync.onSnapshot = [self](const LeitnerSync::Boxes &boxes, const LeitnerSync::LearnedTimes &learnedAt) {
-        if (!self)
-            return;
-        StudyProgress::writeBoxes(self->m_preferences, boxes);
-        StudyProgress::mergeLearnedAt(self->m_preferences, learnedAt);
-        Q_EMIT self->progressChanged();
-    };
-    m_sync.onGrade = [self](const QString &key, qint64 box, std::optional<double> learnedAt) {
-        if (self)
-            self->applyGrade(key, box, learnedAt);
-    };
-}
+DeckStore::DeckStore(Preferences &preferences, Http &http, QUrl source, QObject *parent)
+    : QObject(parent), m_preferences(preferences), m_http(http), m_source(std::move(source))
+{}
 
 DeckStore::~DeckStore() = default;
 
@@ -40,12 +25,6 @@ QUrl DeckStore::rawURL()
                           u"/main/decks.json"_s);
     Q_ASSERT(url.isValid());
     return url;
-}
-
-double DeckStore::systemClock()
-{
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
 namespace {
@@ -78,6 +57,8 @@ QCoro::Task<std::optional<DeckFile>> readCacheOffThread(QString directory)
 
 QCoro::Task<> DeckStore::load()
 {
+    const quint64 generation = ++m_generation;
+    ++m_running;
     setLoading(true);
     setErrorMessage(std::nullopt);
 
@@ -111,13 +92,20 @@ QCoro::Task<> DeckStore::load()
         Result<DeckFile> document = co_await readOffThread(reply->body);
         if (!self)
             co_return;
+        if (superseded(generation)) {
+            loadEnded();
+            co_return;
+        }
         if (document) {
             m_downloaded = true;
             setDecks(std::move(document).value().decks);
             setOfflineNotice(QString());
-            co_await writeCache(reply->body);
+            const Result<void> cached = co_await writeCache(reply->body);
             if (!self)
                 co_return;
+            if (!cached && !superseded(generation))
+                setErrorMessage(u"Couldn't keep the decks for offline use: "_s +
+                                cached.error().description());
         } else {
             failure = downloadError(reply.value(), document.error());
         }
@@ -125,27 +113,36 @@ QCoro::Task<> DeckStore::load()
         failure = reply.error();
     }
 
-    if (failure) {
+    if (failure && !superseded(generation)) {
         if (!cacheShown) {
             std::optional<DeckFile> cached = co_await readCacheOffThread(m_preferences.directory());
             if (!self)
                 co_return;
-            if (cached)
+            if (cached && !superseded(generation))
                 setDecks(std::move(cached->decks));
         }
-        const QString message = u"Couldn't refresh decks: "_s + failure->description();
-        setErrorMessage(message);
-        setOfflineNotice(message);
+        if (!superseded(generation)) {
+            const QString message = u"Couldn't refresh decks: "_s + failure->description();
+            setErrorMessage(message);
+            setOfflineNotice(message);
+        }
     }
-    setLoading(false);
+    loadEnded();
+}
+
+void DeckStore::loadEnded()
+{
+    if (--m_running == 0)
+        setLoading(false);
 }
 
 // Writing the cache of a large document takes longer than a frame, so the decks just published
 // are drawn meanwhile; the load ends once it is written.
-QCoro::Task<> DeckStore::writeCache(const QByteArray &bytes)
+QCoro::Task<Result<void>> DeckStore::writeCache(const QByteArray &bytes)
 {
-    return offThread(
-        [directory = m_preferences.directory(), bytes] { Preferences(directory).setData(cacheKey, bytes); });
+    return offThread([directory = m_preferences.directory(), bytes] {
+        return Preferences(directory).setData(cacheKey, bytes);
+    });
 }
 
 Error DeckStore::downloadError(const HttpReply &reply, const Error &readError)
@@ -194,65 +191,9 @@ void DeckStore::setErrorMessage(std::optional<QString> message)
     Q_EMIT errorMessageChanged();
 }
 
-const DeckStore::BoxIndex &DeckStore::boxIndex() const
-{
-    const quint64 revision = m_preferences.revision(StudyProgress::boxesKey);
-    if (!m_boxIndex || m_boxIndex->revision != revision)
-        adoptBoxes(StudyProgress::readBoxes(m_preferences));
-    return *m_boxIndex;
-}
-
-// Takes the box map as stored now, so a grade does not decode again what it just wrote.
-void DeckStore::adoptBoxes(LeitnerSync::Boxes boxes) const
-{
-    QSet<QString> mastered = StudyProgress::masteredKeys(boxes);
-    m_boxIndex =
-        BoxIndex{m_preferences.revision(StudyProgress::boxesKey), std::move(boxes), std::move(mastered)};
-}
-
-qint64 DeckStore::box(const Deck &deck, const Card &card) const
-{
-    return boxIndex().boxes.value(StudyProgress::key(deck, card), StudyProgress::lowestBox);
-}
-
-void DeckStore::grade(const Deck &deck, const Card &card, bool got)
-{
-    const QString key = StudyProgress::key(deck, card);
-    adoptBoxes(StudyProgress::writeAnswer(m_preferences, key, got));
-    if (got)
-        StudyProgress::writeLearnedAt(m_preferences, key, m_clock());
-    m_preferences.set(StudyProgress::lastDeckKey, deck.id);
-    Q_EMIT progressChanged();
-}
-
-void DeckStore::applyGrade(const QString &key, qint64 box, std::optional<double> learnedAt)
-{
-    adoptBoxes(StudyProgress::writeBox(m_preferences, key, box));
-    if (learnedAt)
-        StudyProgress::mergeLearnedAt(m_preferences, {{key, *learnedAt}});
-    Q_EMIT progressChanged();
-}
-
 const Deck *DeckStore::deck(const QString &id) const
 {
     const auto found =
         std::find_if(m_decks.cbegin(), m_decks.cend(), [&](const Deck &d) { return d.id == id; });
     return found == m_decks.cend() ? nullptr : &*found;
-}
-
-int DeckStore::masteredCount(const Deck &deck) const
-{
-    return StudyProgress::masteredCount(deck, boxIndex().mastered);
-}
-
-StudyProgress::CardProgress DeckStore::progress(const Deck &deck, const Card &card) const
-{
-    return StudyProgress::readCard(m_preferences, StudyProgress::key(deck, card));
-}
-
-void DeckStore::restoreProgress(const Deck &deck, const Card &card,
-                                const StudyProgress::CardProgress &progress)
-{
-    StudyProgress::restoreCard(m_preferences, StudyProgress::key(deck, card), progress);
-    Q_EMIT progressChanged();
 }

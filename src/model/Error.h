@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -15,8 +16,9 @@ private:
     QString m_description;
 };
 
-// The outcome of an operation that can fail: a value or the error that stopped it.
-template<typename T> class Result
+// The outcome of an operation that can fail: a value or the error that stopped it. Never dropped
+// unread: a failure nobody looks at is a failure reported as success.
+template<typename T> class [[nodiscard]] Result
 {
 public:
     Result(T value) : m_outcome(std::move(value)) {}
@@ -32,4 +34,19 @@ public:
 
 private:
     std::variant<T, Error> m_outcome;
+};
+
+// The outcome of an operation that gives nothing but may fail.
+template<> class [[nodiscard]] Result<void>
+{
+public:
+    Result() = default;
+    Result(Error error) : m_error(std::move(error)) {}
+
+    bool ok() const { return !m_error; }
+    explicit operator bool() const { return ok(); }
+    const Error &error() const { return *m_error; }
+
+private:
+    std::optional<Error> m_error;
 };

@@ -4,10 +4,12 @@
 #include <QCborStreamWriter>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
+#include <memory>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -17,7 +19,6 @@ namespace {
 // Another process holds the lock only for one small write; a lock older than this is left over
 // from a crash.
 constexpr int staleLockMilliseconds = 10'000;
-constexpr int lockWaitMilliseconds = 5'000;
 // Larger values (the deck cache, a big box map) are read from disk when asked for rather than
 // held in memory for the life of the process.
 constexpr qint64 largestKeptBytes = 256 * 1024;
@@ -121,64 +122,136 @@ std::optional<QString> Preferences::text(const QString &key) const
     return stored.toString();
 }
 
-bool Preferences::set(const QString &key, const QCborValue &value)
+// One key's new value, written out to a temporary file before anything is replaced.
+struct Preferences::Replacement
 {
-    const QString path = pathOf(key);
-    return withLock(path, [&] { return store(key, path, value); });
+    QString key;
+    QString path;
+    QCborValue value;                 // Undefined removes the key
+    std::optional<QByteArray> stream; // bytes streamed as one CBOR byte string instead of value
+};
+
+namespace {
+
+// Holds the locks of several keys at once, taken in one order (sorted by path) so that two
+// processes changing overlapping keys never wait on each other.
+class Locks
+{
+public:
+    Result<void> take(QStringList paths)
+    {
+        paths.sort();
+        paths.removeDuplicates();
+        for (const QString &path : paths) {
+            auto lock = std::make_unique<QLockFile>(path + u".lock"_s);
+            lock->setStaleLockTime(staleLockMilliseconds);
+            if (!lock->lock())
+                return Error(lock->error() == QLockFile::PermissionError
+                                 ? u"the folder %1 does not allow writing."_s.arg(QFileInfo(path).path())
+                                 : u"the lock %1 could not be taken."_s.arg(lock->fileName()));
+            m_held.push_back(std::move(lock));
+        }
+        return {};
+    }
+
+private:
+    std::vector<std::unique_ptr<QLockFile>> m_held;
+};
+
+} // namespace
+
+Result<void> Preferences::set(const QString &key, const QCborValue &value)
+{
+    return update(QStringList{key}, [&](const Values &) { return Values{{key, value}}; });
 }
 
-bool Preferences::setData(const QString &key, const QByteArray &bytes)
+Result<void> Preferences::setData(const QString &key, const QByteArray &bytes)
 {
     const QString path = pathOf(key);
-    return withLock(path, [&] {
-        // Streamed straight to the file: a deck cache of tens of megabytes is not copied into a
-        // CBOR value and encoded again.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        QCborStreamWriter(&file).append(bytes);
-        if (file.error() != QFileDevice::NoError || !file.commit())
-            return false;
-        remember(key, path, bytes.size() <= largestKeptBytes ? QCborValue(bytes) : QCborValue(),
-                 bytes.size());
-        return true;
-    });
+    Locks locks;
+    if (Result<void> locked = locks.take({path}); !locked)
+        return locked;
+    // Streamed straight to the file: a deck cache of tens of megabytes is not copied into a CBOR
+    // value and encoded again.
+    std::vector<Replacement> replacements;
+    replacements.push_back(Replacement{key, path, QCborValue(), bytes});
+    return replace(std::move(replacements));
 }
 
-bool Preferences::remove(const QString &key)
+Result<void> Preferences::remove(const QString &key)
 {
     return set(key, QCborValue());
 }
 
-bool Preferences::update(const QString &key, const std::function<QCborValue(const QCborValue &)> &change)
+Result<void> Preferences::update(const QString &key,
+                                 const std::function<QCborValue(const QCborValue &)> &change)
 {
-    const QString path = pathOf(key);
+    return update(QStringList{key}, [&](const Values &stored) {
+        return Values{{key, change(stored.value(key))}};
+    });
+}
+
+Result<void> Preferences::update(const QStringList &keys,
+                                 const std::function<Values(const Values &stored)> &change)
+{
+    QStringList paths;
+    for (const QString &key : keys)
+        paths.append(pathOf(key));
+    Locks locks;
+    if (Result<void> locked = locks.take(paths); !locked)
+        return locked;
     // Under the lock the file itself is the truth: read it afresh rather than trust the stamp,
     // which a coarse file clock could leave unchanged after another process's write.
-    return withLock(path, [&] { return store(key, path, change(readValue(path))); });
-}
-
-bool Preferences::withLock(const QString &path, const std::function<bool()> &work)
-{
-    QLockFile lock(path + u".lock"_s);
-    lock.setStaleLockTime(staleLockMilliseconds);
-    return lock.tryLock(lockWaitMilliseconds) && work();
-}
-
-bool Preferences::store(const QString &key, const QString &path, const QCborValue &value)
-{
-    if (value.isUndefined()) {
-        if (QFile::exists(path) && !QFile::remove(path))
-            return false;
-        remember(key, path, QCborValue(), 0);
-        return true;
+    Values stored;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        stored.insert(keys[i], readValue(paths[i]));
+    const Values changed = change(stored);
+    std::vector<Replacement> replacements;
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+        Q_ASSERT(keys.contains(it.key()));
+        replacements.push_back(Replacement{it.key(), pathOf(it.key()), it.value(), std::nullopt});
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = value.toCbor();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return false;
-    remember(key, path, value, bytes.size());
-    return true;
+    return replace(std::move(replacements));
+}
+
+// Every new value is written and flushed to its temporary file first; only then are the files
+// replaced, so a failure (a full disk) leaves every old value as it was.
+Result<void> Preferences::replace(std::vector<Replacement> replacements)
+{
+    std::vector<std::unique_ptr<QSaveFile>> files;
+    for (const Replacement &replacement : replacements) {
+        if (!replacement.stream && replacement.value.isUndefined()) {
+            files.push_back(nullptr);
+            continue;
+        }
+        auto file = std::make_unique<QSaveFile>(replacement.path);
+        if (!file->open(QIODevice::WriteOnly))
+            return Error(file->errorString());
+        if (replacement.stream) {
+            QCborStreamWriter(file.get()).append(*replacement.stream);
+        } else {
+            const QByteArray bytes = replacement.value.toCbor();
+            file->write(bytes);
+        }
+        // A buffered write only fails when flushed: flush here so that it is seen.
+        if (!file->flush() || file->error() != QFileDevice::NoError)
+            return Error(file->errorString());
+        files.push_back(std::move(file));
+    }
+    for (size_t i = 0; i < replacements.size(); ++i) {
+        const Replacement &replacement = replacements[i];
+        if (files[i]) {
+            const qint64 bytes = files[i]->size();
+            if (!files[i]->commit())
+                return Error(files[i]->errorString());
+            const QCborValue kept = replacement.stream ? QCborValue(*replacement.stream) : replacement.value;
+            remember(replacement.key, replacement.path, kept, bytes);
+        } else {
+            QFile old(replacement.path);
+            if (old.exists() && !old.remove())
+                return Error(old.errorString());
+            remember(replacement.key, replacement.path, QCborValue(), 0);
+        }
+    }
+    return {};
 }

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "Error.h"
+
 #include <QByteArray>
 #include <QCborMap>
 #include <QCborValue>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The per-user key-value store. Each key is one CBOR file in one folder, replaced atomically on
 // every write, so a crash mid-write never damages a value and a 10 MB deck cache is not rewritten
@@ -14,7 +18,9 @@
 // any change made by another process is seen by the very next read.
 //
 // Writes hold a lock file across processes and re-read the stored value before changing it, so
-// two processes writing the same key never undo each other's change.
+// two processes writing the same key never undo each other's change. A write waits for the lock as
+// long as another process holds it: the holder writes one small value, and a lock left by a process
+// that died is taken over.
 //
 // An instance may be used from one thread only (it keeps unguarded state): a worker thread makes
 // an instance of its own on the same folder, which stays consistent with every other.
@@ -37,13 +43,21 @@ public:
     // Changes whenever the key's stored value may have changed, here or in another process.
     quint64 revision(const QString &key) const;
 
-    // Whole-value writes; false when the value could not be stored (the old value is kept).
-    bool set(const QString &key, const QCborValue &value);
-    bool setData(const QString &key, const QByteArray &bytes);
-    bool remove(const QString &key);
+    using Values = QHash<QString, QCborValue>;
+
+    // Whole-value writes; on failure the old value is kept and the error says why.
+    [[nodiscard]] Result<void> set(const QString &key, const QCborValue &value);
+    [[nodiscard]] Result<void> setData(const QString &key, const QByteArray &bytes);
+    [[nodiscard]] Result<void> remove(const QString &key);
     // Read-modify-write of one key under the cross-process lock. `change` gets the stored value
     // as it is on disk at that moment and returns the new one (Undefined removes the key).
-    bool update(const QString &key, const std::function<QCborValue(const QCborValue &)> &change);
+    [[nodiscard]] Result<void> update(const QString &key,
+                                      const std::function<QCborValue(const QCborValue &)> &change);
+    // The same over several keys as one change: every key's lock is held while `change` gets their
+    // stored values and gives those to write (a key it leaves out keeps its value). No file is
+    // replaced until every new value has been written out in full.
+    [[nodiscard]] Result<void> update(const QStringList &keys,
+                                      const std::function<Values(const Values &stored)> &change);
 
 private:
     struct Stamp
@@ -62,8 +76,8 @@ private:
         quint64 revision = 0;
     };
 
-    static bool withLock(const QString &path, const std::function<bool()> &work);
-    bool store(const QString &key, const QString &path, const QCborValue &value);
+    struct Replacement;
+    Result<void> replace(std::vector<Replacement> replacements);
     QString pathOf(const QString &key) const;
     static Stamp stampOf(const QString &path);
     const Entry &entry(const QString &key) const;

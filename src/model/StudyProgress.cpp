@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -92,6 +93,31 @@ QList<Card> sortedByBox(const Deck &deck, const QList<Card> &cards, const Leitne
     return sorted;
 }
 
+QList<qsizetype> orderByBox(const QList<qint64> &boxes, QRandomGenerator &random)
+{
+    QList<qsizetype> order(boxes.size());
+    std::iota(order.begin(), order.end(), 0);
+    // Fisher-Yates, then a stable sort keeps the shuffle within each box.
+    for (qsizetype i = order.size(); i > 1; --i)
+        order.swapItemsAt(i - 1, qsizetype(random.bounded(quint64(i))));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return boxes[a] < boxes[b]; });
+    return order;
+}
+
+QList<Card> cardsByBox(const Deck &deck, const LeitnerSync::Boxes &boxes, QRandomGenerator &random)
+{
+    QList<qint64> cardBoxes;
+    cardBoxes.reserve(deck.cards.size());
+    for (const Card &card : deck.cards)
+        cardBoxes.append(boxes.value(key(deck, card), lowestBox));
+    QList<Card> ordered;
+    ordered.reserve(deck.cards.size());
+    for (qsizetype i : orderByBox(cardBoxes, random))
+        ordered.append(deck.cards[i]);
+    return ordered;
+}
+
 QSet<QString> masteredKeys(const LeitnerSync::Boxes &boxes)
 {
     QSet<QString> mastered;
@@ -127,16 +153,17 @@ CardProgress readCard(const Preferences &preferences, const QString &key)
                         time == times.cend() ? std::nullopt : std::optional(*time)};
 }
 
-void restoreCard(Preferences &preferences, const QString &key, const CardProgress &progress)
+Result<void> restoreCard(Preferences &preferences, const QString &key, const CardProgress &progress)
 {
-    writeBox(preferences, key, std::clamp(progress.box, lowestBox, highestBox));
-    preferences.update(learnedAtKey, [&](const QCborValue &stored) {
-        auto times = typedMap<double>(stored, realOf);
+    return preferences.update({boxesKey, learnedAtKey}, [&](const Preferences::Values &stored) {
+        auto boxes = typedMap<qint64>(stored.value(boxesKey), integerOf);
+        boxes.insert(key, std::clamp(progress.box, lowestBox, highestBox));
+        auto times = typedMap<double>(stored.value(learnedAtKey), realOf);
         if (progress.learnedAt)
             times.insert(key, *progress.learnedAt);
         else
             times.remove(key);
-        return toCbor(times);
+        return Preferences::Values{{boxesKey, toCbor(boxes)}, {learnedAtKey, toCbor(times)}};
     });
 }
 
@@ -150,49 +177,64 @@ LeitnerSync::LearnedTimes readLearnedAt(const Preferences &preferences)
     return typedMap<double>(preferences.value(learnedAtKey), realOf);
 }
 
-namespace {
-
-LeitnerSync::Boxes changeBox(Preferences &preferences, const QString &key,
-                             const std::function<qint64(qint64 stored)> &change)
+Result<LeitnerSync::Boxes> writeGrade(Preferences &preferences, const QString &deckId, const QString &key,
+                                      bool got, double time)
 {
     LeitnerSync::Boxes boxes;
-    const bool written = preferences.update(boxesKey, [&](const QCborValue &stored) {
+    const QStringList keys =
+        got ? QStringList{boxesKey, learnedAtKey, lastDeckKey} : QStringList{boxesKey, lastDeckKey};
+    const Result<void> written = preferences.update(keys, [&](const Preferences::Values &stored) {
+        boxes = typedMap<qint64>(stored.value(boxesKey), integerOf);
+        boxes.insert(key, nextBox(boxes.value(key, lowestBox), got));
+        Preferences::Values changed{{boxesKey, toCbor(boxes)}, {lastDeckKey, deckId}};
+        if (got) {
+            auto times = typedMap<double>(stored.value(learnedAtKey), realOf);
+            times.insert(key, time);
+            changed.insert(learnedAtKey, toCbor(times));
+        }
+        return changed;
+    });
+    if (!written)
+        return written.error();
+    return boxes;
+}
+
+namespace {
+
+Result<LeitnerSync::Boxes> changeBox(Preferences &preferences, const QString &key,
+                                     const std::function<qint64(qint64 stored)> &change)
+{
+    LeitnerSync::Boxes boxes;
+    const Result<void> written = preferences.update(boxesKey, [&](const QCborValue &stored) {
         boxes = typedMap<qint64>(stored, integerOf);
         boxes.insert(key, change(boxes.value(key, lowestBox)));
         return toCbor(boxes);
     });
-    return written ? boxes : readBoxes(preferences);
+    if (!written)
+        return written.error();
+    return boxes;
 }
 
 } // namespace
 
-LeitnerSync::Boxes writeBox(Preferences &preferences, const QString &key, qint64 box)
-{
-    return changeBox(preferences, key, [box](qint64) { return box; });
-}
-
-LeitnerSync::Boxes writeAnswer(Preferences &preferences, const QString &key, bool got)
+Result<LeitnerSync::Boxes> writeAnswer(Preferences &preferences, const QString &key, bool got)
 {
     return changeBox(preferences, key, [got](qint64 stored) { return nextBox(stored, got); });
 }
 
-void writeBoxes(Preferences &preferences, const LeitnerSync::Boxes &boxes)
+Result<LeitnerSync::Boxes> writeBox(Preferences &preferences, const QString &key, qint64 box)
 {
-    preferences.set(boxesKey, toCbor(boxes));
+    return changeBox(preferences, key, [box](qint64) { return box; });
 }
 
-void writeLearnedAt(Preferences &preferences, const QString &key, double time)
+Result<void> writeBoxes(Preferences &preferences, const LeitnerSync::Boxes &boxes)
 {
-    preferences.update(learnedAtKey, [&](const QCborValue &stored) {
-        auto times = typedMap<double>(stored, realOf);
-        times.insert(key, time);
-        return toCbor(times);
-    });
+    return preferences.set(boxesKey, toCbor(boxes));
 }
 
-void mergeLearnedAt(Preferences &preferences, const LeitnerSync::LearnedTimes &incoming)
+Result<void> mergeLearnedAt(Preferences &preferences, const LeitnerSync::LearnedTimes &incoming)
 {
-    preferences.update(learnedAtKey, [&](const QCborValue &stored) {
+    return preferences.update(learnedAtKey, [&](const QCborValue &stored) {
         auto times = typedMap<double>(stored, realOf);
         for (auto it = incoming.cbegin(); it != incoming.cend(); ++it) {
             if (it.value() > times.value(it.key(), 0.0))

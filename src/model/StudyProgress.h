@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Error.h"
 #include "LeitnerSync.h"
 #include "Records.h"
 
+#include <QRandomGenerator>
 #include <QSet>
 #include <algorithm>
 #include <optional>
@@ -36,6 +38,12 @@ QString key(const Deck &deck, const Card &card);
 // within a box is the order given.
 QList<Card> sortedByBox(const Deck &deck, const QList<Card> &cards, const LeitnerSync::Boxes &boxes);
 
+// The positions of items with these boxes, weakest first, in a random order within a box (every
+// order equally likely): the order of the quiz, the voice quiz and a spoken question.
+QList<qsizetype> orderByBox(const QList<qint64> &boxes, QRandomGenerator &random);
+// The deck's cards in that order.
+QList<Card> cardsByBox(const Deck &deck, const LeitnerSync::Boxes &boxes, QRandomGenerator &random);
+
 // The keys whose box counts as mastered.
 QSet<QString> masteredKeys(const LeitnerSync::Boxes &boxes);
 // The cards of `deck` whose key is mastered; cards sharing a key each count.
@@ -51,22 +59,28 @@ struct CardProgress
 };
 CardProgress readCard(const Preferences &preferences, const QString &key);
 // Puts a card's progress back exactly: the box (kept within the lowest and highest) and the
-// learned time, removed when absent. Each map is a read-modify-write under the cross-process lock,
-// so other cards' entries written meanwhile stay.
-void restoreCard(Preferences &preferences, const QString &key, const CardProgress &progress);
+// learned time, removed when absent, in one change under the cross-process locks, so other cards'
+// entries written meanwhile stay.
+[[nodiscard]] Result<void> restoreCard(Preferences &preferences, const QString &key,
+                                       const CardProgress &progress);
 
 LeitnerSync::Boxes readBoxes(const Preferences &preferences);
 LeitnerSync::LearnedTimes readLearnedAt(const Preferences &preferences);
 
-// Read-modify-writes under the preferences' cross-process lock. writeBox returns the stored map
-// as it now is, other processes' changes included.
-LeitnerSync::Boxes writeBox(Preferences &preferences, const QString &key, qint64 box);
-// One answer's move of the card's box (nextBox), from the box stored at that moment, so an answer
-// recorded meanwhile by another process is built on rather than undone.
-LeitnerSync::Boxes writeAnswer(Preferences &preferences, const QString &key, bool got);
-void writeBoxes(Preferences &preferences, const LeitnerSync::Boxes &boxes);
-void writeLearnedAt(Preferences &preferences, const QString &key, double time);
+// Read-modify-writes under the preferences' cross-process locks; each gives the box map as stored
+// now, other processes' changes included.
+//
+// One answer as one change of "leitner", "learnedAt" and "lastDeck": the card's box moves
+// (nextBox) from the box stored at that moment, so an answer recorded meanwhile by another process
+// is built on rather than undone; a right answer records `time`.
+[[nodiscard]] Result<LeitnerSync::Boxes> writeGrade(Preferences &preferences, const QString &deckId,
+                                                    const QString &key, bool got, double time);
+// The box move of one answer alone, as nextBox from the box stored at that moment.
+[[nodiscard]] Result<LeitnerSync::Boxes> writeAnswer(Preferences &preferences, const QString &key, bool got);
+[[nodiscard]] Result<LeitnerSync::Boxes> writeBox(Preferences &preferences, const QString &key, qint64 box);
+[[nodiscard]] Result<void> writeBoxes(Preferences &preferences, const LeitnerSync::Boxes &boxes);
 // Keeps, per key, the later of the stored and the incoming time.
-void mergeLearnedAt(Preferences &preferences, const LeitnerSync::LearnedTimes &incoming);
+[[nodiscard]] Result<void> mergeLearnedAt(Preferences &preferences,
+                                          const LeitnerSync::LearnedTimes &incoming);
 
 } // namespace StudyProgress

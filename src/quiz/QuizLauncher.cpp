@@ -6,10 +6,10 @@
 #include "RootInstance.h"
 
 #include <QJSEngine>
-QuizLauncher::QuizLauncher(const QuizRun::Services &services,
+QuizLauncher::QuizLauncher(DeckStore &store, const QuizRun::Services &services,
                            std::function<std::unique_ptr<GapTimer>()> makeTimer,
                            std::function<QRandomGenerator()> makeRandom, QObject *parent)
-    : QObject(parent), m_services(services), m_makeTimer(std::move(makeTimer)),
+    : QObject(parent), m_store(store), m_services(services), m_makeTimer(std::move(makeTimer)),
       m_makeRandom(std::move(makeRandom))
 {}
 
@@ -20,7 +20,7 @@ QuizLauncher *QuizLauncher::create(QQmlEngine *, QJSEngine *engine)
 
 QuizRun *QuizLauncher::open(const QString &deckId)
 {
-    const Deck *deck = m_services.store.deck(deckId);
+    const Deck *deck = m_store.deck(deckId);
     if (!deck)
         return nullptr;
     auto *run = new QuizRun(*deck, m_services, m_makeTimer(), m_makeRandom());
@@ -30,6 +30,6 @@ QuizRun *QuizLauncher::open(const QString &deckId)
 
 bool QuizLauncher::canQuiz(const QString &deckId) const
 {
-    const Deck *deck = m_services.store.deck(deckId);
+    const Deck *deck = m_store.deck(deckId);
     return deck && QuizBuilder::canQuiz(*deck);
 }

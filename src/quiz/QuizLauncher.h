@@ -24,7 +24,8 @@ class QuizLauncher : public QObject
     QML_SINGLETON
 
 public:
-    QuizLauncher(const QuizRun::Services &services, std::function<std::unique_ptr<GapTimer>()> makeTimer,
+    QuizLauncher(DeckStore &store, const QuizRun::Services &services,
+                 std::function<std::unique_ptr<GapTimer>()> makeTimer,
                  std::function<QRandomGenerator()> makeRandom, QObject *parent = nullptr);
 
     // The root's launcher.
@@ -37,6 +38,7 @@ public:
     Q_INVOKABLE bool canQuiz(const QString &deckId) const;
 
 private:
+    DeckStore &m_store;
     QuizRun::Services m_services;
     std::function<std::unique_ptr<GapTimer>()> m_makeTimer;
     std::function<QRandomGenerator()> m_makeRandom;

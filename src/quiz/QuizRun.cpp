@@ -2,12 +2,13 @@
 
 #include "AskBox.h"
 #include "CardSpeaker.h"
-#include "DeckStore.h"
 #include "Preferences.h"
+#include "ProgressStore.h"
 #include "QuizBuilder.h"
 
 #include <QTimer>
 #include <algorithm>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -40,7 +41,7 @@ QString whyNotFor(const QuizQuestion &question, int option)
 
 QuizRun::QuizRun(Deck deck, const Services &services, std::unique_ptr<GapTimer> autoNextTimer,
                  QRandomGenerator random, QObject *parent)
-    : QObject(parent), m_deck(std::move(deck)), m_store(services.store), m_speaker(services.speaker),
+    : QObject(parent), m_deck(std::move(deck)), m_progress(services.progress), m_speaker(services.speaker),
       m_preferences(services.preferences), m_http(services.http), m_tutorEndpoint(services.tutorEndpoint),
       m_autoNextTimer(std::move(autoNextTimer)), m_random(random)
 {
@@ -54,23 +55,20 @@ QuizRun::~QuizRun() = default;
 
 QList<QuizQuestion> QuizRun::ordered()
 {
-    struct Entry
-    {
-        qint64 box;
-        double key;
-        QuizQuestion question;
-    };
-    std::vector<Entry> entries;
-    for (QuizQuestion &question : QuizBuilder::questions(m_deck, m_random))
-        entries.push_back(
-            {m_store.box(m_deck, question.card), m_random.generateDouble(), std::move(question)});
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-        return a.box != b.box ? a.box < b.box : a.key < b.key;
-    });
+    return byBox(QuizBuilder::questions(m_deck, m_random));
+}
+
+QList<QuizQuestion> QuizRun::byBox(const QList<QuizQuestion> &questions)
+{
+    const LeitnerSync::Boxes &stored = m_progress.boxes();
+    QList<qint64> boxes;
+    boxes.reserve(questions.size());
+    for (const QuizQuestion &question : questions)
+        boxes.append(stored.value(StudyProgress::key(m_deck, question.card), StudyProgress::lowestBox));
     QList<QuizQuestion> order;
-    order.reserve(qsizetype(entries.size()));
-    for (Entry &entry : entries)
-        order.append(std::move(entry.question));
+    order.reserve(questions.size());
+    for (qsizetype i : StudyProgress::orderByBox(boxes, m_random))
+        order.append(questions[i]);
     return order;
 }
 
@@ -136,7 +134,8 @@ void QuizRun::check()
         ++m_points;
     else
         m_missed.append(*question);
-    m_store.grade(m_deck, question->card, isRight);
+    // A failure to save shows on the screen through the store.
+    std::ignore = m_progress.grade(m_deck, question->card, isRight);
     m_askBox = std::make_unique<AskBox>(*this, *question, m_picked, m_http, m_tutorEndpoint, m_speaker);
     Q_EMIT changed();
 
@@ -197,7 +196,8 @@ bool QuizRun::typeKey(const QString &text)
 
 void QuizRun::toggleAutoNext()
 {
-    m_preferences.set(autoNextKey, !autoNext());
+    // A write that fails leaves the stored switch, and so the one shown, as it was.
+    std::ignore = m_preferences.set(autoNextKey, !autoNext());
     Q_EMIT changed();
 }
 
@@ -210,11 +210,7 @@ void QuizRun::toggleReadAloud()
 
 void QuizRun::retryMissed()
 {
-    QList<QuizQuestion> again = m_missed;
-    // Fisher–Yates, so every order is equally likely.
-    for (qsizetype i = again.size(); i > 1; --i)
-        again.swapItemsAt(i - 1, qsizetype(m_random.bounded(quint64(i))));
-    start(std::move(again));
+    start(byBox(m_missed));
 }
 
 void QuizRun::newTest()

@@ -14,7 +14,7 @@
 
 class AskBox;
 class CardSpeaker;
-class DeckStore;
+class ProgressStore;
 class Http;
 class Preferences;
 
@@ -60,7 +60,7 @@ public:
 
     struct Services
     {
-        DeckStore &store;
+        ProgressStore &progress;
         CardSpeaker &speaker;
         Preferences &preferences;
         Http &http;
@@ -73,6 +73,8 @@ public:
 
     // The deck's questions, weakest cards first, in random order within a box; built afresh.
     QList<QuizQuestion> ordered();
+    // These questions, weakest cards first, in random order within a box.
+    QList<QuizQuestion> byBox(const QList<QuizQuestion> &questions);
     void start(QList<QuizQuestion> questions);
     void readCurrent();
     Q_INVOKABLE void tapOption(int option);
@@ -138,7 +140,7 @@ private:
     void speakingChanged();
 
     Deck m_deck;
-    DeckStore &m_store;
+    ProgressStore &m_progress;
     CardSpeaker &m_speaker;
     Preferences &m_preferences;
     Http &m_http;

@@ -4,6 +4,7 @@
 #include "RootInstance.h"
 
 #include <QStringList>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -29,7 +30,8 @@ bool CardSpeaker::enabled() const
 
 void CardSpeaker::setEnabled(bool enabled)
 {
-    m_preferences.set(enabledKey, enabled);
+    // A write that fails leaves the stored switch, and so the one shown, as it was.
+    std::ignore = m_preferences.set(enabledKey, enabled);
     Q_EMIT enabledChanged();
     if (!enabled)
         stop();

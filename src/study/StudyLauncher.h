@@ -7,6 +7,7 @@
 
 class CardSpeaker;
 class DeckStore;
+class ProgressStore;
 class QJSEngine;
 class QQmlEngine;
 
@@ -18,7 +19,7 @@ class StudyLauncher : public QObject
     QML_SINGLETON
 
 public:
-    StudyLauncher(DeckStore &store, CardSpeaker &speaker, QObject *parent = nullptr);
+    StudyLauncher(DeckStore &store, ProgressStore &progress, CardSpeaker &speaker, QObject *parent = nullptr);
 
     // The root's launcher.
     static StudyLauncher *create(QQmlEngine *, QJSEngine *engine);
@@ -29,5 +30,6 @@ public:
 
 private:
     DeckStore &m_store;
+    ProgressStore &m_progress;
     CardSpeaker &m_speaker;
 };

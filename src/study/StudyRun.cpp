@@ -2,10 +2,10 @@
 
 #include "CardSpeaker.h"
 #include "CardSwipe.h"
-#include "DeckStore.h"
+#include "ProgressStore.h"
 
-StudyRun::StudyRun(Deck deck, DeckStore &store, CardSpeaker &speaker, QObject *parent)
-    : QObject(parent), m_deck(std::move(deck)), m_store(store), m_speaker(speaker)
+StudyRun::StudyRun(Deck deck, ProgressStore &progress, CardSpeaker &speaker, QObject *parent)
+    : QObject(parent), m_deck(std::move(deck)), m_progress(progress), m_speaker(speaker)
 {
     connect(this, &StudyRun::shownSideChanged, this, &StudyRun::readCurrent);
 }
@@ -13,7 +13,7 @@ StudyRun::StudyRun(Deck deck, DeckStore &store, CardSpeaker &speaker, QObject *p
 void StudyRun::start()
 {
     const ShownSide before = shownSide();
-    m_queue = StudyProgress::sortedByBox(m_deck, m_deck.cards, m_store.boxes());
+    m_queue = StudyProgress::sortedByBox(m_deck, m_deck.cards, m_progress.boxes());
     m_index = 0;
     m_flipped = false;
     m_gotCount = 0;
@@ -30,7 +30,8 @@ void StudyRun::grade(bool got)
         return;
     const ShownSide before = shownSide();
     record(got ? Verdict::Got : Verdict::Missed);
-    m_store.grade(m_deck, *card, got);
+    // A failure to save shows on the screen through the store.
+    std::ignore = m_progress.grade(m_deck, *card, got);
     ++(got ? m_gotCount : m_missedCount);
     advance();
     update(before);
@@ -80,7 +81,7 @@ void StudyRun::undo()
     if (step.verdict != Verdict::Skipped) {
         --(step.verdict == Verdict::Got ? m_gotCount : m_missedCount);
         // Written directly, not as a grade: the sync hooks and "lastDeck" stay as they are.
-        m_store.restoreProgress(m_deck, m_queue.at(m_index), step.progress);
+        std::ignore = m_progress.restore(m_deck, m_queue.at(m_index), step.progress);
     }
     update(before);
 }
@@ -197,7 +198,7 @@ const Card *StudyRun::current() const
 // Before the verdict is applied, so the step holds the progress from before it.
 void StudyRun::record(Verdict verdict)
 {
-    m_history.append(Step{m_store.progress(m_deck, *current()), verdict});
+    m_history.append(Step{m_progress.progress(m_deck, *current()), verdict});
 }
 
 void StudyRun::advance()

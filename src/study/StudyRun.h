@@ -11,7 +11,7 @@
 #include <optional>
 
 class CardSpeaker;
-class DeckStore;
+class ProgressStore;
 
 // One swipe-study run over a copy of one deck: the queue by box, the current card and its side,
 // got, missed and skip with exact undo, and the fly-off that holds further requests off. Grades
@@ -66,7 +66,7 @@ public:
     static constexpr qreal flyDistance = 700;
     static constexpr qreal flyDrop = 40;
 
-    StudyRun(Deck deck, DeckStore &store, CardSpeaker &speaker, QObject *parent = nullptr);
+    StudyRun(Deck deck, ProgressStore &progress, CardSpeaker &speaker, QObject *parent = nullptr);
 
     // The deck's cards sorted by box, lowest first, document order within a box; counters and
     // history cleared.
@@ -144,7 +144,7 @@ private:
     void speakShown();
 
     Deck m_deck;
-    DeckStore &m_store;
+    ProgressStore &m_progress;
     CardSpeaker &m_speaker;
     QList<Card> m_queue;
     qsizetype m_index = 0;

@@ -6,16 +6,11 @@
 
 #include <QCoro/QCoroTask>
 
-// The deck document as the voice actions read it, without the app's deck store, so they work while
-// no window is open.
+// A deck for a voice action.
 namespace DeckData {
-
-// The cached document when it reads (no request is made then), else one download, which is
-// cached once it reads. A transport or read failure is returned as it is.
-QCoro::Task<Result<DeckFile>> loadFile(DeckSource source);
 
 // The first deck with exactly this id; QuizError::deckNotFound when there is none or it has no
 // cards.
-QCoro::Task<Result<Deck>> deck(DeckSource source, QString id);
+QCoro::Task<Result<Deck>> deck(DeckSource &source, QString id);
 
 } // namespace DeckData

@@ -1,6 +1,5 @@
 #include "DeckQuery.h"
 
-#include "DeckData.h"
 #include "SpokenText.h"
 
 #include <algorithm>
@@ -16,19 +15,19 @@ bool containsRun(const QStringList &words, const QStringList &run)
 
 namespace DeckQuery {
 
-QCoro::Task<Result<QList<DeckEntity>>> all(DeckSource source)
+QCoro::Task<Result<QList<DeckEntity>>> all(DeckSource &source)
 {
-    const Result<DeckFile> document = co_await DeckData::loadFile(source);
+    const Result<QList<Deck>> document = co_await source.decks();
     if (!document)
         co_return document.error();
     QList<DeckEntity> decks;
-    decks.reserve(document->decks.size());
-    for (const Deck &deck : document->decks)
+    decks.reserve(document->size());
+    for (const Deck &deck : document.value())
         decks.append(DeckEntity{deck.id, deck.name});
     co_return decks;
 }
 
-QCoro::Task<Result<QList<DeckEntity>>> entities(DeckSource source, QStringList ids)
+QCoro::Task<Result<QList<DeckEntity>>> entities(DeckSource &source, QStringList ids)
 {
     Result<QList<DeckEntity>> decks = co_await all(source);
     if (!decks)

@@ -4,10 +4,11 @@
 #include "QuizMeIntent.h"
 #include "StopQuizIntent.h"
 
-LocalVoiceActions::LocalVoiceActions(DeckSource decks, QRandomGenerator random,
-                                     std::function<void(const Deck &deck)> startQuiz,
+LocalVoiceActions::LocalVoiceActions(DeckSource &decks, Preferences &preferences, ProgressStore &progress,
+                                     QRandomGenerator random, std::function<void(const Deck &deck)> startQuiz,
                                      std::function<void()> stopQuiz)
-    : m_random(random), m_services{std::move(decks), m_random, std::move(startQuiz), std::move(stopQuiz)}
+    : m_random(random), m_services{decks,    preferences,          progress,
+                                   m_random, std::move(startQuiz), std::move(stopQuiz)}
 {}
 
 QCoro::Task<Result<IntentResult>> LocalVoiceActions::quizMe(DeckEntity deck, std::optional<QString> answer)

@@ -3,12 +3,13 @@
 #include "VoiceActions.h"
 #include "VoiceServices.h"
 
-// The voice actions performed in this process, on its preferences, HTTP client and quiz.
+// The voice actions performed in this process, on its decks, progress and quiz.
 class LocalVoiceActions final : public VoiceActions
 {
 public:
-    LocalVoiceActions(DeckSource decks, QRandomGenerator random,
-                      std::function<void(const Deck &deck)> startQuiz, std::function<void()> stopQuiz);
+    LocalVoiceActions(DeckSource &decks, Preferences &preferences, ProgressStore &progress,
+                      QRandomGenerator random, std::function<void(const Deck &deck)> startQuiz,
+                      std::function<void()> stopQuiz);
 
     QCoro::Task<Result<IntentResult>> quizMe(DeckEntity deck, std::optional<QString> answer) override;
     QCoro::Task<Result<IntentResult>> nonstopQuiz(DeckEntity deck) override;

@@ -2,9 +2,9 @@
 
 #include "DeckData.h"
 #include "Preferences.h"
+#include "ProgressStore.h"
 #include "SpokenText.h"
 #include "StudyProgress.h"
-#include "VoiceQuizEngine.h"
 
 #include <QCborMap>
 
@@ -45,22 +45,25 @@ QCoro::Task<Result<IntentResult>> QuizMeIntent::perform(VoiceServices services) 
 {
     // Copied before the first wait: the task may outlive the intent.
     const QuizMeIntent intent = *this;
-    Preferences &preferences = services.decks.preferences;
+    Preferences &preferences = services.preferences;
 
     if (intent.answer) {
         // Taken under the lock, so one question is never graded twice by two answers at once.
         std::optional<PendingCard> pending;
-        preferences.update(pendingKey, [&pending](const QCborValue &stored) {
+        const Result<void> taken = preferences.update(pendingKey, [&pending](const QCborValue &stored) {
             pending = pendingOf(stored);
             return pending ? QCborValue() : stored;
         });
+        if (!taken)
+            co_return taken.error();
         if (pending) {
             const bool correct = matches(*intent.answer, pending->back);
-            const QString key =
-                StudyProgress::key(Deck{pending->deckId, QString()}, Card{pending->front, {}});
-            StudyProgress::writeAnswer(preferences, key, correct);
-            const QString verdict = correct ? u"Correct! "_s + pending->back + u'.'
-                                            : u"Not quite \u2014 it's "_s + pending->back + u'.';
+            const Result<void> graded = services.progress.gradeBox(Deck{pending->deckId, QString()},
+                                                                   Card{pending->front, {}}, correct);
+            QString verdict = correct ? u"Correct! "_s + pending->back + u'.'
+                                      : u"Not quite \u2014 it's "_s + pending->back + u'.';
+            if (!graded)
+                verdict += u' ' + services.progress.saveFailure();
             co_return IntentResult::dialog(verdict);
         }
     }
@@ -70,10 +73,12 @@ QCoro::Task<Result<IntentResult>> QuizMeIntent::perform(VoiceServices services) 
         co_return loaded.error();
     // Shuffled, then by box: the first is a random card among the weakest.
     const Card card =
-        VoiceQuizEngine::leitnerOrder(loaded.value(), StudyProgress::readBoxes(preferences), services.random)
-            .constFirst();
-    preferences.set(pendingKey,
-                    QCborMap{{deckIdMember, loaded->id}, {frontMember, card.front}, {backMember, card.back}});
+        StudyProgress::cardsByBox(loaded.value(), services.progress.boxes(), services.random).constFirst();
+    const Result<void> kept = preferences.set(
+        pendingKey, QCborMap{{deckIdMember, loaded->id}, {frontMember, card.front}, {backMember, card.back}});
+    // Asked without being kept, the answer would find no question.
+    if (!kept)
+        co_return Error(u"Couldn't keep the question: "_s + kept.error().description());
     co_return IntentResult::answerRequest(card.front + u'?');
 }
 

@@ -9,7 +9,7 @@
 namespace {
 
 // An id first, then the closest name.
-QCoro::Task<Result<DeckEntity>> resolve(DeckSource decks, QString deck)
+QCoro::Task<Result<DeckEntity>> resolve(DeckSource &decks, QString deck)
 {
     // Built before the wait: GCC 12 cannot hold an initializer list across one.
     const QStringList ids{deck};
@@ -41,7 +41,7 @@ QCoro::Task<> reply(QDBusConnection bus, QDBusMessage call, QCoro::Task<Result<I
     bus.send(answer);
 }
 
-QCoro::Task<Result<IntentResult>> quizMe(DeckSource decks, VoiceActions &actions, QString deck,
+QCoro::Task<Result<IntentResult>> quizMe(DeckSource &decks, VoiceActions &actions, QString deck,
                                          QString answer)
 {
     const Result<DeckEntity> entity = co_await resolve(decks, std::move(deck));
@@ -55,7 +55,7 @@ QCoro::Task<Result<IntentResult>> quizMe(DeckSource decks, VoiceActions &actions
     co_return co_await actions.quizMe(entity.value(), std::move(given));
 }
 
-QCoro::Task<Result<IntentResult>> nonstopQuiz(DeckSource decks, VoiceActions &actions, QString deck)
+QCoro::Task<Result<IntentResult>> nonstopQuiz(DeckSource &decks, VoiceActions &actions, QString deck)
 {
     const Result<DeckEntity> entity = co_await resolve(decks, std::move(deck));
     if (!entity)
@@ -65,9 +65,9 @@ QCoro::Task<Result<IntentResult>> nonstopQuiz(DeckSource decks, VoiceActions &ac
 
 } // namespace
 
-VoiceBusService::VoiceBusService(QDBusConnection bus, DeckSource decks, VoiceActions &actions,
+VoiceBusService::VoiceBusService(QDBusConnection bus, DeckSource &decks, VoiceActions &actions,
                                  QObject *parent)
-    : QObject(parent), m_bus(std::move(bus)), m_decks(std::move(decks)), m_actions(actions)
+    : QObject(parent), m_bus(std::move(bus)), m_decks(decks), m_actions(actions)
 {
     m_registered =
         m_bus.isConnected() && m_bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);

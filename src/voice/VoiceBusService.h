@@ -24,7 +24,7 @@ public:
     static inline const QString errorName = QStringLiteral("com.vantrel.quillet.Voice.Failed");
 
     // A missing bus leaves it unregistered; nothing else changes.
-    VoiceBusService(QDBusConnection bus, DeckSource decks, VoiceActions &actions, QObject *parent = nullptr);
+    VoiceBusService(QDBusConnection bus, DeckSource &decks, VoiceActions &actions, QObject *parent = nullptr);
     ~VoiceBusService() override;
 
 public Q_SLOTS:
@@ -35,7 +35,7 @@ public Q_SLOTS:
 
 private:
     QDBusConnection m_bus;
-    DeckSource m_decks;
+    DeckSource &m_decks;
     VoiceActions &m_actions;
     bool m_registered = false;
 };

@@ -24,10 +24,9 @@ QStringList namesOf(const Result<QList<DeckEntity>> &decks)
 
 } // namespace
 
-VoiceDispatcher::VoiceDispatcher(UtteranceSource &source, DeckSource decks,
+VoiceDispatcher::VoiceDispatcher(UtteranceSource &source, DeckSource &decks,
                                  std::unique_ptr<Synthesiser> speech, VoiceQuizEngine *quiz, QObject *parent)
-    : QObject(parent), m_source(source), m_decks(std::move(decks)), m_speech(std::move(speech)),
-      m_hostedQuiz(quiz)
+    : QObject(parent), m_source(source), m_decks(decks), m_speech(std::move(speech)), m_hostedQuiz(quiz)
 {
     const auto answered = [this](std::optional<QString> heard) {
         if (!m_listening)
@@ -58,13 +57,14 @@ VoiceDispatcher::VoiceDispatcher(UtteranceSource &source, DeckSource decks,
         connect(m_hostedQuiz, &VoiceQuizEngine::nowPlayingChanged, this, &VoiceDispatcher::wake);
 }
 
-VoiceDispatcher::VoiceDispatcher(UtteranceSource &source, DeckSource decks,
+VoiceDispatcher::VoiceDispatcher(UtteranceSource &source, DeckSource &decks,
                                  std::unique_ptr<Synthesiser> speech, VoiceQuizEngine &quiz,
-                                 QRandomGenerator random, QObject *parent)
+                                 Preferences &preferences, ProgressStore &progress, QRandomGenerator random,
+                                 QObject *parent)
     : VoiceDispatcher(source, decks, std::move(speech), &quiz, parent)
 {
     m_ownActions = std::make_unique<LocalVoiceActions>(
-        std::move(decks), random, [this](const Deck &deck) { m_quizToStart = deck; },
+        decks, preferences, progress, random, [this](const Deck &deck) { m_quizToStart = deck; },
         [this] {
             m_quizToStart.reset();
             m_hostedQuiz->stop();
@@ -72,9 +72,9 @@ VoiceDispatcher::VoiceDispatcher(UtteranceSource &source, DeckSource decks,
     m_actions = m_ownActions.get();
 }
 
-VoiceDispatcher::VoiceDispatcher(UtteranceSource &source, DeckSource decks,
+VoiceDispatcher::VoiceDispatcher(UtteranceSource &source, DeckSource &decks,
                                  std::unique_ptr<Synthesiser> speech, VoiceActions &actions, QObject *parent)
-    : VoiceDispatcher(source, std::move(decks), std::move(speech), nullptr, parent)
+    : VoiceDispatcher(source, decks, std::move(speech), nullptr, parent)
 {
     m_actions = &actions;
 }

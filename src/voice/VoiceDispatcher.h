@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+class Preferences;
+class ProgressStore;
 class VoiceActions;
 class VoiceQuizEngine;
 
@@ -37,10 +39,11 @@ public:
     // Hosts the actions and the nonstop quiz on `quiz`, which starts once its dialog has been said
     // (said over it, the quiz's first line would be cut off). The conversation then lasts as long
     // as the quiz runs.
-    VoiceDispatcher(UtteranceSource &source, DeckSource decks, std::unique_ptr<Synthesiser> speech,
-                    VoiceQuizEngine &quiz, QRandomGenerator random, QObject *parent = nullptr);
+    VoiceDispatcher(UtteranceSource &source, DeckSource &decks, std::unique_ptr<Synthesiser> speech,
+                    VoiceQuizEngine &quiz, Preferences &preferences, ProgressStore &progress,
+                    QRandomGenerator random, QObject *parent = nullptr);
     // The actions run elsewhere: the running app, over the bus.
-    VoiceDispatcher(UtteranceSource &source, DeckSource decks, std::unique_ptr<Synthesiser> speech,
+    VoiceDispatcher(UtteranceSource &source, DeckSource &decks, std::unique_ptr<Synthesiser> speech,
                     VoiceActions &actions, QObject *parent = nullptr);
     ~VoiceDispatcher() override;
 
@@ -57,7 +60,7 @@ Q_SIGNALS:
     void finished(int exitCode);
 
 private:
-    VoiceDispatcher(UtteranceSource &source, DeckSource decks, std::unique_ptr<Synthesiser> speech,
+    VoiceDispatcher(UtteranceSource &source, DeckSource &decks, std::unique_ptr<Synthesiser> speech,
                     VoiceQuizEngine *quiz, QObject *parent);
 
     QCoro::Task<> converse();
@@ -83,7 +86,7 @@ private:
     void wake();
 
     UtteranceSource &m_source;
-    DeckSource m_decks;
+    DeckSource &m_decks;
     std::unique_ptr<Synthesiser> m_speech;
     VoiceQuizEngine *m_hostedQuiz;
     std::unique_ptr<VoiceActions> m_ownActions;

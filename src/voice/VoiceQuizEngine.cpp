@@ -1,12 +1,13 @@
 #include "VoiceQuizEngine.h"
 
+#include "ProgressStore.h"
 #include "StudyProgress.h"
 
 using namespace Qt::StringLiterals;
 
-VoiceQuizEngine::VoiceQuizEngine(Preferences &preferences, std::unique_ptr<Synthesiser> synthesiser,
+VoiceQuizEngine::VoiceQuizEngine(ProgressStore &progress, std::unique_ptr<Synthesiser> synthesiser,
                                  std::unique_ptr<GapTimer> gapTimer, QRandomGenerator random, QObject *parent)
-    : QObject(parent), m_preferences(preferences), m_synthesiser(std::move(synthesiser)),
+    : QObject(parent), m_progress(progress), m_synthesiser(std::move(synthesiser)),
       m_gapTimer(std::move(gapTimer)), m_random(random)
 {
     connect(m_synthesiser.get(), &Synthesiser::finished, this, &VoiceQuizEngine::lineFinished);
@@ -15,19 +16,9 @@ VoiceQuizEngine::VoiceQuizEngine(Preferences &preferences, std::unique_ptr<Synth
 
 VoiceQuizEngine::~VoiceQuizEngine() = default;
 
-QList<Card> VoiceQuizEngine::leitnerOrder(const Deck &deck, const LeitnerSync::Boxes &boxes,
-                                          QRandomGenerator &random)
-{
-    QList<Card> shuffled = deck.cards;
-    // Fisher-Yates, so every order within a box is equally likely.
-    for (qsizetype i = shuffled.size(); i > 1; --i)
-        shuffled.swapItemsAt(i - 1, qsizetype(random.bounded(quint64(i))));
-    return StudyProgress::sortedByBox(deck, shuffled, boxes);
-}
-
 QList<Card> VoiceQuizEngine::order(const Deck &deck)
 {
-    return leitnerOrder(deck, StudyProgress::readBoxes(m_preferences), m_random);
+    return StudyProgress::cardsByBox(deck, m_progress.boxes(), m_random);
 }
 
 void VoiceQuizEngine::start(const Deck &deck)

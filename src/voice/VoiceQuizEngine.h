@@ -1,7 +1,6 @@
 #pragma once
 
 #include "GapTimer.h"
-#include "LeitnerSync.h"
 #include "NowPlaying.h"
 #include "Records.h"
 #include "Synthesiser.h"
@@ -11,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-class Preferences;
+class ProgressStore;
 
 // The hands-free, endless spoken quiz over one deck: the card's front, a pause, "The answer is: "
 // and its back, a shorter pause, the next card, weakest cards first. Driven by the voice actions
@@ -32,13 +31,9 @@ public:
     static constexpr std::chrono::milliseconds defaultAnswerGap{4000};
     static constexpr std::chrono::milliseconds nextCardGap{1500};
 
-    VoiceQuizEngine(Preferences &preferences, std::unique_ptr<Synthesiser> synthesiser,
+    VoiceQuizEngine(ProgressStore &progress, std::unique_ptr<Synthesiser> synthesiser,
                     std::unique_ptr<GapTimer> gapTimer, QRandomGenerator random, QObject *parent = nullptr);
     ~VoiceQuizEngine() override;
-
-    // The deck's cards shuffled, then stably sorted by box (no entry counts as box 1).
-    static QList<Card> leitnerOrder(const Deck &deck, const LeitnerSync::Boxes &boxes,
-                                    QRandomGenerator &random);
 
     void start(const Deck &deck);
     void stop();
@@ -80,7 +75,7 @@ private:
     bool indexInQueue() const { return m_index >= 0 && m_index < m_queue.size(); }
     QList<Card> order(const Deck &deck);
 
-    Preferences &m_preferences;
+    ProgressStore &m_progress;
     std::unique_ptr<Synthesiser> m_synthesiser;
     std::unique_ptr<GapTimer> m_gapTimer;
     QRandomGenerator m_random;

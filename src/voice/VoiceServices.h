@@ -6,10 +6,15 @@
 #include <QRandomGenerator>
 #include <functional>
 
+class Preferences;
+class ProgressStore;
+
 // What the voice actions use. All of it on one thread, the UI thread, where the nonstop quiz lives.
 struct VoiceServices
 {
-    DeckSource decks;
+    DeckSource &decks;
+    Preferences &preferences; // the pending question
+    ProgressStore &progress;  // grades answers
     QRandomGenerator &random; // which of the weakest cards a question asks
     std::function<void(const Deck &deck)> startQuiz;
     std::function<void()> stopQuiz;

@@ -50,8 +50,8 @@ private Q_SLOTS:
         AppCore core(testSetup(folder.path(), nowhere));
         const Deck deck = planets();
         // Grades through the store order the voice quiz: the one card still in box 1 comes first.
-        core.store().grade(deck, deck.cards[0], true);
-        core.store().grade(deck, deck.cards[2], true);
+        QVERIFY(core.progress().grade(deck, deck.cards[0], true));
+        QVERIFY(core.progress().grade(deck, deck.cards[2], true));
         core.voiceQuiz().start(deck);
         QCOMPARE(core.voiceQuiz().queue().constFirst().front, u"Red planet?"_s);
 

@@ -1,3 +1,4 @@
+#include "Awaited.h"
 #include "DeckDocument.h"
 #include "DeckListModel.h"
 #include "DeckStore.h"
@@ -7,6 +8,7 @@
 #include "RepositoryServer.h"
 #include "StudyProgress.h"
 #include "TestSetup.h"
+#include "VoiceActions.h"
 
 #include <QAbstractItemModelTester>
 #include <QCborMap>
@@ -60,6 +62,7 @@ private Q_SLOTS:
 
     void showsTilesWithCardAndMasteredCounts();
     void gradeUpdatesTheTileCaption();
+    void spokenAnswerUpdatesTheTileCaption();
     void firstStartWithoutNetworkShowsMessageUnderEmptyGrid();
     void refreshWhileDecksShownKeepsGridWithoutSpinner_data();
     void refreshWhileDecksShownKeepsGridWithoutSpinner();
@@ -151,7 +154,7 @@ void HomeViewTest::showsTilesWithCardAndMasteredCounts()
     for (int i = 1; i <= 3; ++i)
         boxes.insert(u"planets|Question %1"_s.arg(i), 5);
     boxes.insert(u"planets|Question 4"_s, 4);
-    preferences.set(StudyProgress::boxesKey, boxes);
+    QVERIFY(preferences.set(StudyProgress::boxesKey, boxes));
 
     openHome(m_server->decksUrl());
     QTRY_COMPARE(countItems(m_window->contentItem(), u"deckTile_"_s), 2);
@@ -170,6 +173,7 @@ void HomeViewTest::showsTilesWithCardAndMasteredCounts()
     DeckListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setStore(&m_app->store());
+    model.setProgress(&m_app->core().progress());
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(model.index(0).data(DeckListModel::MasteredCountRole).toInt(), 3);
 }
@@ -180,8 +184,34 @@ void HomeViewTest::gradeUpdatesTheTileCaption()
     QTRY_VERIFY(item(u"deckTile_verbs"_s));
     const Deck verbs = m_app->store().decks().at(1);
     for (int i = 0; i < 4; ++i)
-        m_app->store().grade(verbs, verbs.cards.at(0), true);
+        QVERIFY(m_app->core().progress().grade(verbs, verbs.cards.at(0), true));
     QCOMPARE(findItem(item(u"deckTile_verbs"_s), u"deckCaption"_s)->property("text").toString(),
+             u"4 cards · 1 mastered"_s);
+}
+
+// A voice answer graded by the running app reaches the tiles like a grade on a screen.
+void HomeViewTest::spokenAnswerUpdatesTheTileCaption()
+{
+    QCborMap boxes;
+    for (int i = 1; i <= 4; ++i)
+        boxes.insert(u"verbs|Question %1"_s.arg(i), 4);
+    QVERIFY(Preferences(m_folder->filePath(u"preferences"_s)).set(StudyProgress::boxesKey, boxes));
+    openHome(m_server->decksUrl());
+    QTRY_VERIFY(item(u"deckTile_verbs"_s));
+    const QString caption = u"deckCaption"_s;
+    QCOMPARE(findItem(item(u"deckTile_verbs"_s), caption)->property("text").toString(),
+             u"4 cards · 0 mastered"_s);
+
+    VoiceActions &voice = m_app->core().voiceActions();
+    const DeckEntity verbs{u"verbs"_s, u"Verbs"_s};
+    const Result<IntentResult> question = awaited(voice.quizMe(verbs, std::nullopt));
+    QVERIFY(question);
+    QVERIFY(question->text.startsWith(u"Question "_s));
+    const QString answer = u"Answer "_s + question->text.mid(9).chopped(1);
+    const Result<IntentResult> verdict = awaited(voice.quizMe(verbs, answer));
+    QVERIFY(verdict);
+    QVERIFY(verdict->text.startsWith(u"Correct!"_s));
+    QCOMPARE(findItem(item(u"deckTile_verbs"_s), caption)->property("text").toString(),
              u"4 cards · 1 mastered"_s);
 }
 
@@ -368,7 +398,7 @@ void HomeViewTest::tileOpensStudyAndBackShowsTheNewCount()
     QCborMap boxes;
     for (int i = 1; i <= 4; ++i)
         boxes.insert(u"verbs|Question %1"_s.arg(i), i == 2 ? 4 : 5);
-    Preferences(m_folder->filePath(u"preferences"_s)).set(StudyProgress::boxesKey, boxes);
+    QVERIFY(Preferences(m_folder->filePath(u"preferences"_s)).set(StudyProgress::boxesKey, boxes));
     openHome(m_server->decksUrl());
     QTRY_VERIFY(item(u"deckTile_verbs"_s));
     QTRY_VERIFY(!m_app->store().loading());

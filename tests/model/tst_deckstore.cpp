@@ -55,7 +55,8 @@ private Q_SLOTS:
     void failureFallsBackToTheCache_data();
     void failureFallsBackToTheCache();
     void nextLoadClearsTheMessageAsItStarts();
-    void overlappingLoadsLastToFinishDecides();
+    void overlappingLoadsLastStartedDecides_data();
+    void overlappingLoadsLastStartedDecides();
     void firstLoadShowsTheCacheUntilTheDownloadArrives();
     void offlineNoticeStaysUntilADownloadReads();
 
@@ -95,7 +96,7 @@ void DeckStoreLoadTest::serve(const QByteArray &document)
 
 std::unique_ptr<DeckStore> DeckStoreLoadTest::makeStore(const QUrl &source)
 {
-    return std::make_unique<DeckStore>(*m_preferences, m_http, source, [] { return 1'000'000.0; });
+    return std::make_unique<DeckStore>(*m_preferences, m_http, source);
 }
 
 void DeckStoreLoadTest::loadPublishesDecksAndCachesTheBytes()
@@ -208,27 +209,43 @@ void DeckStoreLoadTest::nextLoadClearsTheMessageAsItStarts()
     QCOMPARE(deckIds(store->decks()), QStringList{u"cached"_s});
 }
 
-void DeckStoreLoadTest::overlappingLoadsLastToFinishDecides()
+void DeckStoreLoadTest::overlappingLoadsLastStartedDecides_data()
 {
-    // The first load's reply is held back; the second finishes while the first still waits.
+    QTest::addColumn<Failure>("laterFailure");
+    QTest::newRow("later load reads") << Failure::None;
+    QTest::newRow("later load fails") << Failure::NotFound;
+}
+
+// Two refreshes in a row: the first is answered slowly with the old document, the second at once.
+// The second decides; the first's late answer is neither shown nor kept offline.
+void DeckStoreLoadTest::overlappingLoadsLastStartedDecides()
+{
+    QFETCH(Failure, laterFailure);
+    QVERIFY(m_preferences->setData(DeckStore::cacheKey, cachedDocument));
     serve(otherDocument);
     m_server->setFailure(Failure::Slow, std::chrono::milliseconds(1000));
     auto store = makeStore(m_server->decksUrl());
     QCoro::Task<> first = store->load();
     QTRY_COMPARE(m_server->requestCount(m_server->decksPath()), 1);
 
-    m_server->setFailure(Failure::None);
-    QCoro::waitFor(store->load());
+    m_server->setFailure(laterFailure);
+    QCoro::Task<> second = store->load();
+    QTRY_VERIFY(second.isReady());
     QVERIFY(!first.isReady());
-    QVERIFY(!store->loading()); // the first to finish ends loading for both
-    QCOMPARE(deckIds(store->decks()), QStringList{u"other"_s});
+    QVERIFY(store->loading()); // until the last load under way has ended
+    const QStringList decided = deckIds(store->decks());
+    const std::optional<QString> message = store->errorMessage();
+    QCOMPARE(decided, laterFailure == Failure::None ? QStringList{u"other"_s} : QStringList{u"cached"_s});
+    QCOMPARE(message.has_value(), laterFailure != Failure::None);
 
-    // The held reply reads the file when it is finally sent.
-    serve(cachedDocument);
+    // The held reply reads the file as it is when it is finally sent.
+    serve(fixture());
     QCoro::waitFor(first);
     QVERIFY(!store->loading());
-    QCOMPARE(deckIds(store->decks()), QStringList{u"cached"_s});
-    QCOMPARE(m_preferences->data(DeckStore::cacheKey), cachedDocument);
+    QCOMPARE(deckIds(store->decks()), decided);
+    QCOMPARE(store->errorMessage(), message);
+    QCOMPARE(m_preferences->data(DeckStore::cacheKey),
+             laterFailure == Failure::None ? otherDocument : cachedDocument);
 }
 
 void DeckStoreLoadTest::firstLoadShowsTheCacheUntilTheDownloadArrives()

@@ -19,7 +19,7 @@ int runUpdater(const QString &directory, const QString &tag)
 {
     Preferences preferences(directory);
     for (int i = 0; i < updatesPerWriter; ++i) {
-        const bool written = preferences.update(u"shared"_s, [&](const QCborValue &stored) {
+        const Result<void> written = preferences.update(u"shared"_s, [&](const QCborValue &stored) {
             QCborMap map = stored.toMap();
             map.insert(tag + u'-' + QString::number(i), i);
             return QCborValue(map);

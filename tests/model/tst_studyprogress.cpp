@@ -1,6 +1,7 @@
-#include "DeckStore.h"
 #include "Http.h"
 #include "Preferences.h"
+#include "ProgressStore.h"
+#include "StudyProgress.h"
 
 #include <QCborMap>
 #include <QCoreApplication>
@@ -74,7 +75,7 @@ private:
     QNetworkAccessManager m_network;
     Http m_http{m_network};
     double m_now = 1'700'000'000.5;
-    std::unique_ptr<DeckStore> m_store;
+    std::unique_ptr<ProgressStore> m_store;
 };
 
 void TestStudyProgress::init()
@@ -82,9 +83,7 @@ void TestStudyProgress::init()
     m_folder.emplace();
     m_preferences.emplace(m_folder->path());
     m_now = 1'700'000'000.5;
-    // Nothing here loads: the address is never asked.
-    m_store = std::make_unique<DeckStore>(*m_preferences, m_http, QUrl(u"http://127.0.0.1:9/decks.json"_s),
-                                          [this] { return m_now; });
+    m_store = std::make_unique<ProgressStore>(*m_preferences, [this] { return m_now; });
 }
 
 void TestStudyProgress::cleanup()
@@ -94,11 +93,11 @@ void TestStudyProgress::cleanup()
 
 void TestStudyProgress::firstRightAnswerMovesToBoxTwo()
 {
-    QSignalSpy changed(m_store.get(), &DeckStore::progressChanged);
+    QSignalSpy changed(m_store.get(), &ProgressStore::progressChanged);
     QCOMPARE(m_store->box(planets, planets.cards[0]), 1);
     QVERIFY(m_preferences->value(u"leitner"_s).isUndefined());
 
-    m_store->grade(planets, planets.cards[0], true);
+    QVERIFY(m_store->grade(planets, planets.cards[0], true));
     QCOMPARE(m_store->box(planets, planets.cards[0]), 2);
     QCOMPARE(stored(u"leitner"_s), Entries({{u"planets|Mars"_s, 2}}));
     QCOMPARE(stored(u"learnedAt"_s), Entries({{u"planets|Mars"_s, 1'700'000'000.5}}));
@@ -106,7 +105,7 @@ void TestStudyProgress::firstRightAnswerMovesToBoxTwo()
     QCOMPARE(changed.size(), 1);
 
     const Deck other{u"moons"_s, u"Moons"_s, {card(u"Mars"_s)}};
-    m_store->grade(other, other.cards[0], false);
+    QVERIFY(m_store->grade(other, other.cards[0], false));
     QCOMPARE(m_preferences->text(u"lastDeck"_s), u"moons"_s);
     QCOMPARE(m_store->box(planets, planets.cards[0]), 2);
     QCOMPARE(changed.size(), 2);
@@ -139,7 +138,7 @@ void TestStudyProgress::grades()
     QVERIFY(m_preferences->set(u"learnedAt"_s,
                                QCborMap{{u"planets|Mars"_s, earlier}, {u"planets|Venus"_s, 7.0}}));
 
-    m_store->grade(planets, planets.cards[0], got);
+    QVERIFY(m_store->grade(planets, planets.cards[0], got));
     QCOMPARE(m_store->box(planets, planets.cards[0]), expectedBox);
     QCOMPARE(stored(u"leitner"_s), Entries({{u"planets|Mars"_s, expectedBox}, {u"planets|Venus"_s, 3}}));
     QCOMPARE(stored(u"learnedAt"_s),
@@ -179,10 +178,10 @@ void TestStudyProgress::restoreProgressPutsTheCardBack()
     const StudyProgress::CardProgress before = m_store->progress(planets, planets.cards[0]);
     QCOMPARE(before.box, box ? box : 1);
     QCOMPARE(before.learnedAt.has_value(), hadTime);
-    m_store->grade(planets, planets.cards[0], got);
-    m_preferences->set(u"lastDeck"_s, u"elsewhere"_s);
-    QSignalSpy changed(m_store.get(), &DeckStore::progressChanged);
-    m_store->restoreProgress(planets, planets.cards[0], before);
+    QVERIFY(m_store->grade(planets, planets.cards[0], got));
+    QVERIFY(m_preferences->set(u"lastDeck"_s, u"elsewhere"_s));
+    QSignalSpy changed(m_store.get(), &ProgressStore::progressChanged);
+    QVERIFY(m_store->restore(planets, planets.cards[0], before));
 
     QCOMPARE(stored(u"leitner"_s), Entries({{u"planets|Mars"_s, restoredBox}, {u"planets|Venus"_s, 3}}));
     QCOMPARE(stored(u"learnedAt"_s), timesBefore);
@@ -197,8 +196,8 @@ void TestStudyProgress::cardsWithOneFrontShareTheirEntry()
         u"d"_s, u"D"_s, {card(u"Same"_s), Card{u"Same"_s, u"other back"_s, {}, {}, {}, {}, {}, {}}}};
     const Deck otherDeck{u"e"_s, u"E"_s, {card(u"Same"_s), card(u"same"_s), card(u"Same "_s)}};
 
-    m_store->grade(twins, twins.cards[0], true);
-    m_store->grade(twins, twins.cards[1], true);
+    QVERIFY(m_store->grade(twins, twins.cards[0], true));
+    QVERIFY(m_store->grade(twins, twins.cards[1], true));
     QCOMPARE(m_store->box(twins, twins.cards[0]), 3);
     QCOMPARE(m_store->box(twins, twins.cards[1]), 3);
     // The key is exact text, per deck.
@@ -233,7 +232,7 @@ void TestStudyProgress::damagedMapReadsEmptyAndIsReplaced()
         QCOMPARE(m_store->box(planets, c), 1);
     QCOMPARE(m_store->masteredCount(planets), 0);
 
-    m_store->grade(planets, planets.cards[2], true);
+    QVERIFY(m_store->grade(planets, planets.cards[2], true));
     QCOMPARE(stored(u"leitner"_s), Entries({{u"planets|Earth"_s, 2}}));
     QCOMPARE(stored(u"learnedAt"_s), Entries({{u"planets|Earth"_s, m_now}}));
 }
@@ -273,7 +272,7 @@ void TestStudyProgress::snapshotReplacesBoxesAndKeepsNewerTimes()
                                QCborMap{{u"planets|Mars"_s, 200.0}, {u"planets|Venus"_s, 100.0}}));
     QVERIFY(m_preferences->set(u"lastDeck"_s, u"kept"_s));
     QCOMPARE(m_store->masteredCount(planets), 1);
-    QSignalSpy changed(m_store.get(), &DeckStore::progressChanged);
+    QSignalSpy changed(m_store.get(), &ProgressStore::progressChanged);
 
     m_store->sync().onSnapshot(
         {{u"planets|Earth"_s, 5}, {u"planets|Venus"_s, 4}},
@@ -296,7 +295,7 @@ void TestStudyProgress::snapshotReplacesBoxesAndKeepsNewerTimes()
 void TestStudyProgress::remoteGradeStoresBoxAsGiven()
 {
     QVERIFY(m_preferences->set(u"learnedAt"_s, QCborMap{{u"planets|Mars"_s, 500.0}}));
-    QSignalSpy changed(m_store.get(), &DeckStore::progressChanged);
+    QSignalSpy changed(m_store.get(), &ProgressStore::progressChanged);
 
     m_store->sync().onGrade(u"planets|Mars"_s, 9, std::nullopt);
     QCOMPARE(changed.size(), 1);
@@ -328,7 +327,7 @@ void TestStudyProgress::seesBoxesWrittenByAnotherProcess()
     // The store keeps the decoded map while the stored value is unchanged; another process's
     // writes, even of the same size in quick succession, must still reach box() and masteredCount().
     for (int round = 0; round < 20; ++round) {
-        m_store->grade(planets, planets.cards[0], false);
+        QVERIFY(m_store->grade(planets, planets.cards[0], false));
         QCOMPARE(m_store->box(planets, planets.cards[0]), 1);
         QCOMPARE(m_store->masteredCount(planets), 0);
 

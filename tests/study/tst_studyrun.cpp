@@ -1,7 +1,7 @@
 #include "CardSpeaker.h"
-#include "DeckStore.h"
 #include "Http.h"
 #include "Preferences.h"
+#include "ProgressStore.h"
 #include "RecordingSynthesiser.h"
 #include "StudyProgress.h"
 #include "StudyRun.h"
@@ -55,7 +55,7 @@ class TestStudyRun : public QObject
         QNetworkAccessManager network;
         Http http{network};
         double now = 1'700'000'000.5;
-        DeckStore store{preferences, http, QUrl(u"http://127.0.0.1:9/decks.json"_s), [this] { return now; }};
+        ProgressStore store{preferences, [this] { return now; }};
         std::unique_ptr<RecordingSynthesiser> ownedVoice = std::make_unique<RecordingSynthesiser>();
         RecordingSynthesiser &voice = *ownedVoice;
         CardSpeaker speaker{preferences, std::move(ownedVoice)};
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QCOMPARE(f.run.index(), 1);
         QCOMPARE(f.run.gotCount() + f.run.missedCount(), given == StudyRun::Verdict::Skipped ? 0 : 1);
 
-        QSignalSpy progress(&f.store, &DeckStore::progressChanged);
+        QSignalSpy progress(&f.store, &ProgressStore::progressChanged);
         f.run.undo();
         QCOMPARE(f.run.index(), 0);
         QVERIFY(!f.run.flipped());

@@ -324,11 +324,11 @@ void TestStudyView::buttonsGradeUndoAndComplete()
     click(u"gotButton"_s);
     QTRY_COMPARE(m_run->index(), 1);
     QCOMPARE(item(u"studyPosition"_s)->property("text").toString(), u"2 / 3"_s);
-    QCOMPARE(m_core->store().box(m_run->deck(), m_run->queue().at(0)), 2);
+    QCOMPARE(m_core->progress().box(m_run->deck(), m_run->queue().at(0)), 2);
     QTRY_VERIFY(item(u"undoButton"_s)->isEnabled());
     click(u"undoButton"_s);
     QCOMPARE(m_run->index(), 0);
-    QCOMPARE(m_core->store().box(m_run->deck(), m_run->queue().at(0)), 1);
+    QCOMPARE(m_core->progress().box(m_run->deck(), m_run->queue().at(0)), 1);
 
     click(u"missedButton"_s);
     QTRY_COMPARE(m_run->index(), 1);

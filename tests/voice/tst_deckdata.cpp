@@ -4,6 +4,7 @@
 #include "DeckQuery.h"
 #include "DeckStore.h"
 #include "Http.h"
+#include "OfflineDecks.h"
 #include "Preferences.h"
 #include "QuizError.h"
 #include "RepositoryServer.h"
@@ -64,11 +65,14 @@ class TestDeckData : public QObject
     QNetworkAccessManager m_network;
     Http m_http{m_network};
 
-    DeckSource source(bool serverDown = false)
+    std::optional<OfflineDecks> m_source;
+
+    OfflineDecks &source(bool serverDown = false)
     {
-        return DeckSource{*m_preferences, m_http,
-                          serverDown ? RepositoryServer::closedOrigin().resolved(QUrl(m_server->decksPath()))
-                                     : m_server->decksUrl()};
+        return m_source.emplace(*m_preferences, m_http,
+                                serverDown
+                                    ? RepositoryServer::closedOrigin().resolved(QUrl(m_server->decksPath()))
+                                    : m_server->decksUrl());
     }
     int requests() const { return m_server->requestCount(m_server->decksPath()); }
     void serve(const QByteArray &document)
@@ -100,9 +104,9 @@ private Q_SLOTS:
     {
         QVERIFY(m_preferences->setData(DeckStore::cacheKey, cachedDocument));
         // The repository has moved on; the cache still answers.
-        const Result<DeckFile> document = awaited(DeckData::loadFile(source()));
+        const Result<QList<Deck>> document = awaited(source().decks());
         QVERIFY(document);
-        QCOMPARE(idsOf(document->decks), (QStringList{u"planets"_s, u"empty"_s}));
+        QCOMPARE(idsOf(document.value()), (QStringList{u"planets"_s, u"empty"_s}));
         const Result<Deck> planets = awaited(DeckData::deck(source(), u"planets"_s));
         QCOMPARE(planets->cards.constFirst().back, u"Mars"_s);
         QCOMPARE(requests(), 0);
@@ -122,13 +126,13 @@ private Q_SLOTS:
         QFETCH(QCborValue, cache);
         if (!cache.isUndefined())
             QVERIFY(m_preferences->set(DeckStore::cacheKey, cache));
-        const Result<DeckFile> document = awaited(DeckData::loadFile(source()));
+        const Result<QList<Deck>> document = awaited(source().decks());
         QVERIFY(document);
-        QCOMPARE(idsOf(document->decks), (QStringList{u"moons"_s, u"planets"_s}));
+        QCOMPARE(idsOf(document.value()), (QStringList{u"moons"_s, u"planets"_s}));
         QCOMPARE(requests(), 1);
         QCOMPARE(m_preferences->data(DeckStore::cacheKey), servedDocument);
         // From then on the cache answers.
-        QVERIFY(awaited(DeckData::loadFile(source())));
+        QVERIFY(awaited(source().decks()));
         QCOMPARE(requests(), 1);
     }
 
@@ -194,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(awaited(DeckQuery::entities(source(), {u"moons"_s})).value(), moons);
         QCOMPARE(requests(), 1);
 
-        m_preferences->remove(DeckStore::cacheKey);
+        QVERIFY(m_preferences->remove(DeckStore::cacheKey));
         m_server->setFailure(Failure::NotFound);
         QCOMPARE(awaited(DeckQuery::all(source())).error().description(),
                  u"the server answered 404 Not Found"_s);

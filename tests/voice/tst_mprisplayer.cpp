@@ -1,6 +1,7 @@
 #include "ManualGapTimer.h"
 #include "MprisPlayer.h"
 #include "Preferences.h"
+#include "ProgressStore.h"
 #include "RecordingSynthesiser.h"
 #include "VoiceQuizEngine.h"
 #include "VoiceQuizRemote.h"
@@ -52,14 +53,15 @@ class TestMprisPlayer : public QObject
     struct Fixture
     {
         explicit Fixture(QDBusConnection bus = QDBusConnection::sessionBus())
-            : engine(preferences, std::unique_ptr<Synthesiser>(synthesiser),
-                     std::make_unique<ManualGapTimer>(), QRandomGenerator(3)),
+            : engine(progress, std::unique_ptr<Synthesiser>(synthesiser), std::make_unique<ManualGapTimer>(),
+                     QRandomGenerator(3)),
               remote(bus)
         {
             connectRemote(engine, remote);
         }
         QTemporaryDir folder;
         Preferences preferences{folder.path()};
+        ProgressStore progress{preferences};
         RecordingSynthesiser *synthesiser = new RecordingSynthesiser;
         VoiceQuizEngine engine;
         MprisPlayer remote;

@@ -70,12 +70,15 @@ class TestVoiceBus : public QObject
     {
         Fixture() : core(setup(folder.path()))
         {
-            core.preferences().setData(DeckStore::cacheKey, DeckDocument::write(DeckFile{{planets}}));
+            QVERIFY(
+                core.preferences().setData(DeckStore::cacheKey, DeckDocument::write(DeckFile{{planets}})));
         }
         static AppCore::Setup setup(const QString &folder)
         {
             AppCore::Setup setup = testSetup(folder, RepositoryServer::closedOrigin());
             setup.bus = QDBusConnection::sessionBus();
+            // No store loads here: the actions read the cached document, as quillet voice does.
+            setup.voiceReadsOfflineCopy = true;
             return setup;
         }
         QTemporaryDir folder;

@@ -2,7 +2,9 @@
 #include "DeckStore.h"
 #include "Http.h"
 #include "ManualGapTimer.h"
+#include "OfflineDecks.h"
 #include "Preferences.h"
+#include "ProgressStore.h"
 #include "QuilletShortcuts.h"
 #include "QuizError.h"
 #include "RecordingSynthesiser.h"
@@ -43,15 +45,14 @@ class TestVoiceDispatcher : public QObject
     struct Fixture
     {
         explicit Fixture(QStringList utterances, bool cached = true)
-            : source(std::move(utterances)), quiz(preferences, std::unique_ptr<Synthesiser>(quizSpeech),
+            : source(std::move(utterances)), quiz(progress, std::unique_ptr<Synthesiser>(quizSpeech),
                                                   std::make_unique<ManualGapTimer>(), QRandomGenerator(2)),
-              dispatcher(source,
-                         DeckSource{preferences, http,
-                                    RepositoryServer::closedOrigin().resolved(QUrl(u"/decks.json"_s))},
-                         std::unique_ptr<Synthesiser>(speech), quiz, QRandomGenerator(1))
+              dispatcher(source, decks, std::unique_ptr<Synthesiser>(speech), quiz, preferences, progress,
+                         QRandomGenerator(1))
         {
             if (cached)
-                preferences.setData(DeckStore::cacheKey, DeckDocument::write(DeckFile{{planets, moons}}));
+                QVERIFY(preferences.setData(DeckStore::cacheKey,
+                                            DeckDocument::write(DeckFile{{planets, moons}})));
             connect(&dispatcher, &VoiceDispatcher::printed, &dispatcher,
                     [this](const QString &line) { out << line; });
             connect(&dispatcher, &VoiceDispatcher::errorPrinted, &dispatcher,
@@ -83,8 +84,11 @@ class TestVoiceDispatcher : public QObject
 
         QTemporaryDir folder;
         Preferences preferences{folder.path()};
+        ProgressStore progress{preferences};
         QNetworkAccessManager network;
         Http http{network};
+        OfflineDecks decks{preferences, http,
+                           RepositoryServer::closedOrigin().resolved(QUrl(u"/decks.json"_s))};
         ScriptedUtterances source;
         RecordingSynthesiser *speech = new RecordingSynthesiser;
         RecordingSynthesiser *quizSpeech = new RecordingSynthesiser;

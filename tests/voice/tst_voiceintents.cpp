@@ -3,7 +3,9 @@
 #include "DeckDocument.h"
 #include "DeckStore.h"
 #include "Http.h"
+#include "OfflineDecks.h"
 #include "Preferences.h"
+#include "ProgressStore.h"
 #include "QuizError.h"
 #include "QuizMeIntent.h"
 #include "RepositoryServer.h"
@@ -45,10 +47,12 @@ int runGrader(const QString &directory, int cards)
     Preferences preferences(directory);
     QNetworkAccessManager network;
     Http http(network);
-    DeckStore store(preferences, http, RepositoryServer::closedOrigin());
+    ProgressStore progress(preferences);
     const Deck deck = history(cards);
-    for (const Card &card : deck.cards)
-        store.grade(deck, card, true);
+    for (const Card &card : deck.cards) {
+        if (!progress.grade(deck, card, true))
+            return 1;
+    }
     return 0;
 }
 
@@ -64,17 +68,24 @@ class TestVoiceIntents : public QObject
     {
         explicit Fixture(quint32 seed = 1) : random(seed)
         {
-            preferences.setData(DeckStore::cacheKey, DeckDocument::write(DeckFile{{planets, solo, empty}}));
+            QVERIFY(preferences.setData(DeckStore::cacheKey,
+                                        DeckDocument::write(DeckFile{{planets, solo, empty}})));
         }
         QTemporaryDir folder;
         Preferences preferences{folder.path()};
+        ProgressStore progress{preferences};
         QNetworkAccessManager network;
         Http http{network};
+        OfflineDecks decks{preferences, http, RepositoryServer::closedOrigin()};
         QRandomGenerator random;
         QList<Deck> started;
         int stops = 0;
-        VoiceServices services{DeckSource{preferences, http, RepositoryServer::closedOrigin()}, random,
-                               [this](const Deck &deck) { started.append(deck); }, [this] { ++stops; }};
+        VoiceServices services{decks,
+                               preferences,
+                               progress,
+                               random,
+                               [this](const Deck &deck) { started.append(deck); },
+                               [this] { ++stops; }};
 
         Result<IntentResult> quizMe(const QString &deckId, std::optional<QString> answer = std::nullopt)
         {
@@ -84,7 +95,10 @@ class TestVoiceIntents : public QObject
         {
             return StudyProgress::readBoxes(preferences).value(key, StudyProgress::lowestBox);
         }
-        void setBox(const QString &key, qint64 box) { StudyProgress::writeBox(preferences, key, box); }
+        void setBox(const QString &key, qint64 box)
+        {
+            QVERIFY(StudyProgress::writeBox(preferences, key, box));
+        }
     };
 
     static QString textOf(const Result<IntentResult> &result)
@@ -227,7 +241,7 @@ private Q_SLOTS:
         QFETCH(QCborValue, pending);
         Fixture f;
         if (!pending.isUndefined())
-            f.preferences.set(QuizMeIntent::pendingKey, pending);
+            QVERIFY(f.preferences.set(QuizMeIntent::pendingKey, pending));
         const Result<IntentResult> result = f.quizMe(u"planets"_s, u"Mars"_s);
         QCOMPARE(result->kind, IntentResult::Kind::AnswerRequest);
         QVERIFY(f.preferences.value(StudyProgress::boxesKey).isUndefined());

@@ -1,5 +1,6 @@
 #include "ManualGapTimer.h"
 #include "Preferences.h"
+#include "ProgressStore.h"
 #include "RecordingSynthesiser.h"
 #include "StudyProgress.h"
 #include "VoiceQuizEngine.h"
@@ -37,11 +38,12 @@ class TestVoiceQuizEngine : public QObject
     struct Fixture
     {
         explicit Fixture(quint32 seed = 1)
-            : engine(preferences, std::unique_ptr<Synthesiser>(synthesiser), std::unique_ptr<GapTimer>(gaps),
+            : engine(progress, std::unique_ptr<Synthesiser>(synthesiser), std::unique_ptr<GapTimer>(gaps),
                      QRandomGenerator(seed))
         {}
         QTemporaryDir folder;
         Preferences preferences{folder.path()};
+        ProgressStore progress{preferences};
         RecordingSynthesiser *synthesiser = new RecordingSynthesiser;
         ManualGapTimer *gaps = new ManualGapTimer;
         VoiceQuizEngine engine;
@@ -65,7 +67,7 @@ private Q_SLOTS:
         QSet<QString> boxOneOrders;
         QRandomGenerator random(7);
         for (int i = 0; i < 50; ++i) {
-            const QStringList order = fronts(VoiceQuizEngine::leitnerOrder(deck, boxes, random));
+            const QStringList order = fronts(StudyProgress::cardsByBox(deck, boxes, random));
             QCOMPARE(order.mid(3), (QStringList{u"C"_s, u"A"_s}));
             boxOneOrders.insert(order.mid(0, 3).join(u' '));
         }
@@ -103,8 +105,8 @@ private Q_SLOTS:
         const Deck deck = deckOf(3);
         f.engine.start(deck);
         // Grades made meanwhile decide the next round: Q1 and Q2 learned, Q3 weakest.
-        StudyProgress::writeBox(f.preferences, u"planets|Q1"_s, 4);
-        StudyProgress::writeBox(f.preferences, u"planets|Q2"_s, 5);
+        QVERIFY(StudyProgress::writeBox(f.preferences, u"planets|Q1"_s, 4));
+        QVERIFY(StudyProgress::writeBox(f.preferences, u"planets|Q2"_s, 5));
         for (int card = 0; card < 3; ++card) {
             f.lineAndGap();
             f.lineAndGap();

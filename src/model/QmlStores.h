@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeckStore.h"
+#include "ProgressStore.h"
 
 #include <QtQml/qqml.h>
 
@@ -17,4 +18,16 @@ struct QmlDeckStore
 
 public:
     static DeckStore *create(QQmlEngine *, QJSEngine *engine);
+};
+
+// Hands the root's one ProgressStore to QML as the singleton `ProgressStore`.
+struct QmlProgressStore
+{
+    Q_GADGET
+    QML_FOREIGN(ProgressStore)
+    QML_NAMED_ELEMENT(ProgressStore)
+    QML_SINGLETON
+
+public:
+    static ProgressStore *create(QQmlEngine *, QJSEngine *engine);
 };

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Error.h"
+#include "LeitnerSync.h"
+#include "Records.h"
+#include "StudyProgress.h"
+
+#include <QObject>
+#include <QSet>
+#include <functional>
+#include <optional>
+
+class Preferences;
+
+// The one keeper of study progress in a process: every grade, undo and pushed-in change goes
+// through it, so whatever shows boxes or mastered counts hears of each one (progressChanged).
+// The stored maps stay the truth, shared with other processes. UI thread only.
+class ProgressStore : public QObject
+{
+    Q_OBJECT
+    // Why the last change of progress could not be saved; empty once one is saved again.
+    Q_PROPERTY(QString saveFailure READ saveFailure NOTIFY saveFailureChanged)
+
+public:
+    using Clock = std::function<double()>; // seconds since 1970, with fractions
+
+    explicit ProgressStore(Preferences &preferences, Clock clock = systemClock, QObject *parent = nullptr);
+    ~ProgressStore() override;
+
+    static double systemClock();
+
+    qint64 box(const Deck &deck, const Card &card) const;
+    // Every stored box, as stored now.
+    const LeitnerSync::Boxes &boxes() const { return boxIndex().boxes; }
+    int masteredCount(const Deck &deck) const;
+
+    // One answer: the card's box moves up (got) or back to the lowest, a right answer's time is
+    // kept, and the deck becomes "lastDeck", all as one change.
+    Result<void> grade(const Deck &deck, const Card &card, bool got);
+    // A spoken answer: the box moves as in a grade, and nothing else is recorded.
+    Result<void> gradeBox(const Deck &deck, const Card &card, bool got);
+    // One card's box and learned time, and putting both back exactly (for undo). Not a grade: the
+    // sync hooks and "lastDeck" are left alone.
+    StudyProgress::CardProgress progress(const Deck &deck, const Card &card) const;
+    Result<void> restore(const Deck &deck, const Card &card, const StudyProgress::CardProgress &progress);
+
+    LeitnerSync &sync() { return m_sync; }
+    const QString &saveFailure() const { return m_saveFailure; }
+
+Q_SIGNALS:
+    // Boxes or learned times changed: anything showing them should redraw.
+    void progressChanged();
+    void saveFailureChanged();
+
+private:
+    struct BoxIndex
+    {
+        quint64 revision = 0;
+        LeitnerSync::Boxes boxes;
+        QSet<QString> mastered; // the keys whose box counts as mastered
+    };
+    const BoxIndex &boxIndex() const;
+    void adoptBoxes(LeitnerSync::Boxes boxes) const;
+    Result<void> settled(Result<LeitnerSync::Boxes> boxes);
+    // Records how a change ended (the screens show a failure) and tells observers.
+    Result<void> settled(Result<void> outcome);
+    void applyGrade(const QString &key, qint64 box, std::optional<double> learnedAt);
+    void applySnapshot(const LeitnerSync::Boxes &boxes, const LeitnerSync::LearnedTimes &learnedAt);
+
+    Preferences &m_preferences;
+    Clock m_clock;
+    LeitnerSync m_sync;
+    QString m_saveFailure;
+    // The decoded box map, kept while the stored value is unchanged so a grid of tiles reads it once.
+    mutable std::optional<BoxIndex> m_boxIndex;
+};

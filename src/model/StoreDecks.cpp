@@ -1,0 +1,14 @@
+#include "StoreDecks.h"
+
+#include "DeckStore.h"
+
+#include <QCoro/QCoroSignal>
+
+QCoro::Task<Result<QList<Deck>>> StoreDecks::decks()
+{
+    while (m_store.decks().isEmpty() && m_store.loading())
+        co_await qCoro(&m_store, &DeckStore::loadingChanged);
+    if (m_store.decks().isEmpty() && m_store.errorMessage())
+        co_return Error(*m_store.errorMessage());
+    co_return m_store.decks();
+}
