@@ -5,6 +5,7 @@
 #include "QuilletShortcuts.h"
 #include "RecognisedUtterances.h"
 #include "SpeechRecogniser.h"
+#include "WavReader.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -109,7 +110,7 @@ void expect(SpeechRecogniser &r, bool command)
 void decodeRecording(benchmark::State &state, bool command)
 {
     SpeechRecogniser &r = recogniser();
-    const auto samples = SpeechRecogniser::readWav(command ? speech().command : speech().answer);
+    const auto samples = WavReader::read(command ? speech().command : speech().answer);
     if (!samples) {
         state.SkipWithError("no speech");
         return;
@@ -128,7 +129,7 @@ BENCHMARK_CAPTURE(decodeRecording, dictation, false)->Unit(benchmark::kMilliseco
 void endOfSpeechToHypothesis(benchmark::State &state, bool command)
 {
     SpeechRecogniser &r = recogniser();
-    auto samples = SpeechRecogniser::readWav(command ? speech().command : speech().answer);
+    auto samples = WavReader::read(command ? speech().command : speech().answer);
     if (!samples) {
         state.SkipWithError("no speech");
         return;

@@ -18,16 +18,6 @@ std::string utf8(const QString &text)
     return text.toStdString();
 }
 
-QString labelsOf(const QuizQuestion &question, const QSet<int> &indices)
-{
-    QList<int> sorted(indices.cbegin(), indices.cend());
-    std::sort(sorted.begin(), sorted.end());
-    QStringList labels;
-    for (int i : sorted)
-        labels.append(QuizBuilder::label(question, i));
-    return labels.join(u", "_s);
-}
-
 } // namespace
 
 AskBox::AskBox(QuizRun &run, QuizQuestion question, QSet<int> picked, Http &http, QUrl endpoint,
@@ -116,8 +106,8 @@ QByteArray AskBox::body(const QString &ask) const
         history.push_back({{"ask", utf8(turn.ask)}, {"answer", utf8(turn.answer)}});
     const nlohmann::json request = {
         {"question", utf8(QuizRun::questionText(m_question))},
-        {"answer", utf8(labelsOf(m_question, m_question.correct))},
-        {"picked", utf8(labelsOf(m_question, m_picked))},
+        {"answer", utf8(QuizBuilder::labels(m_question, m_question.correct).join(u", "_s))},
+        {"picked", utf8(QuizBuilder::labels(m_question, m_picked).join(u", "_s))},
         {"why", utf8(m_question.card.why.value_or(QString()))},
         {"ask", utf8(ask)},
         {"history", std::move(history)},

@@ -204,4 +204,14 @@ QString label(const QuizQuestion &question, int index)
     return question.options[index];
 }
 
+QStringList labels(const QuizQuestion &question, const QSet<int> &indices)
+{
+    QList<int> sorted(indices.cbegin(), indices.cend());
+    std::sort(sorted.begin(), sorted.end());
+    QStringList result;
+    for (int i : sorted)
+        result.append(label(question, i));
+    return result;
+}
+
 } // namespace QuizBuilder

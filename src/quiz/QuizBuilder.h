@@ -35,4 +35,7 @@ std::optional<QuizQuestion> borrowed(const Card &card, const QStringList &pool, 
 // outside the options.
 QString label(const QuizQuestion &question, int index);
 
+// The labels of the options at `indices`, in the order shown.
+QStringList labels(const QuizQuestion &question, const QSet<int> &indices);
+
 } // namespace QuizBuilder

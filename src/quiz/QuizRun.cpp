@@ -21,12 +21,10 @@ QList<int> sorted(const QSet<int> &indices)
     return list;
 }
 
-QStringList labels(const QuizQuestion &question, const QList<int> &indices)
+// The key that picks an option: its letter for a lettered question, else its number from 1.
+QString optionKey(const QuizQuestion &question, int option)
 {
-    QStringList result;
-    for (int i : indices)
-        result.append(QuizBuilder::label(question, i));
-    return result;
+    return question.letters.isEmpty() ? QString::number(option + 1) : question.letters.at(option).toLower();
 }
 
 // The card's explanation for a wrongly picked lettered option, if it has one.
@@ -184,9 +182,7 @@ bool QuizRun::typeKey(const QString &text)
     if (!question || text.size() != 1)
         return false;
     for (int i = 0; i < question->options.size(); ++i) {
-        const QString key =
-            question->letters.isEmpty() ? QString::number(i + 1) : question->letters.at(i).toLower();
-        if (key == text) {
+        if (optionKey(*question, i) == text) {
             tapOption(i);
             return true;
         }
@@ -245,7 +241,7 @@ void QuizRun::speakingChanged()
 
 QString QuizRun::verdict(const QuizQuestion &question, const QSet<int> &picked, bool right)
 {
-    const QString answer = labels(question, sorted(question.correct)).join(u", and "_s);
+    const QString answer = QuizBuilder::labels(question, question.correct).join(u", and "_s);
     QStringList lines;
     if (right) {
         lines.append(u"Correct. "_s + answer);
@@ -323,8 +319,7 @@ QVariantList QuizRun::options() const
             {u"label"_s, QuizBuilder::label(*question, i)},
             {u"picked"_s, isPicked},
             {u"status"_s, status},
-            {u"key"_s,
-             question->letters.isEmpty() ? QString::number(i + 1) : question->letters.at(i).toLower()},
+            {u"key"_s, optionKey(*question, i)},
             {u"palette"_s, i % 8},
         });
     }
@@ -350,7 +345,7 @@ QString QuizRun::answerText() const
     const QuizQuestion *question = current();
     if (!question || !m_checked)
         return {};
-    const QString answer = labels(*question, sorted(question->correct)).join(u'\n');
+    const QString answer = QuizBuilder::labels(*question, question->correct).join(u'\n');
     return right() ? answer : u"Answer: "_s + answer;
 }
 

@@ -1,5 +1,7 @@
 #include "RecognisedUtterances.h"
 
+#include "WavReader.h"
+
 #include <QAudioFormat>
 #include <QAudioSource>
 #include <QIODevice>
@@ -34,7 +36,7 @@ public:
     {
         if (const auto problem = prepare(expect, phrases))
             return Q_EMIT answered(request, false, *problem);
-        const auto samples = SpeechRecogniser::readWav(path);
+        const auto samples = WavReader::read(path);
         if (!samples)
             return Q_EMIT answered(request, false, samples.error().description());
         report(request, m_recogniser->recognise(samples.value()));

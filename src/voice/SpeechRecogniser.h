@@ -2,7 +2,6 @@
 
 #include "Error.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -67,12 +66,6 @@ public:
     void begin();
     Progress feed(std::span<const qint16> samples);
     Result<Heard> finish();
-
-    // A RIFF WAV file of 16-bit PCM at any rate, mono or stereo, as 16 kHz mono samples.
-    static Result<Samples> readWav(const QString &path);
-    static Result<Samples> decodeWav(const QByteArray &bytes);
-    // Band-limited conversion of mono samples to 16 kHz.
-    static Samples resample(std::span<const qint16> samples, int fromRate);
 
 private:
     struct Decoder;

@@ -1,21 +1,11 @@
 #include "AnimatedImageView.h"
 #include "DecodedImage.h"
+#include "MediaScene.h"
 
-#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QByteArray fixture(const QString &name)
-{
-    QFile file(QStringLiteral(QUILLET_MEDIA_FIXTURES) + u'/' + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 class TestAnimatedImageView : public QObject
 {
@@ -33,14 +23,14 @@ void TestAnimatedImageView::decodes_data()
     QTest::addColumn<QSize>("size"); // empty: not a picture
     QTest::addColumn<bool>("animated");
 
-    QTest::newRow("png") << fixture(u"picture.png"_s) << QSize(64, 48) << false;
-    QTest::newRow("jpeg") << fixture(u"photo.jpg"_s) << QSize(120, 80) << false;
-    QTest::newRow("gif, 3 frames") << fixture(u"animation.gif"_s) << QSize(60, 40) << true;
-    QTest::newRow("webp") << fixture(u"sticker.webp"_s) << QSize(50, 50) << false;
-    QTest::newRow("svg") << fixture(u"drawing.svg"_s) << QSize(100, 50) << false;
-    QTest::newRow("html page") << fixture(u"page.html"_s) << QSize() << false;
+    QTest::newRow("png") << mediaFixture(u"picture.png"_s) << QSize(64, 48) << false;
+    QTest::newRow("jpeg") << mediaFixture(u"photo.jpg"_s) << QSize(120, 80) << false;
+    QTest::newRow("gif, 3 frames") << mediaFixture(u"animation.gif"_s) << QSize(60, 40) << true;
+    QTest::newRow("webp") << mediaFixture(u"sticker.webp"_s) << QSize(50, 50) << false;
+    QTest::newRow("svg") << mediaFixture(u"drawing.svg"_s) << QSize(100, 50) << false;
+    QTest::newRow("html page") << mediaFixture(u"page.html"_s) << QSize() << false;
     QTest::newRow("no bytes") << QByteArray() << QSize() << false;
-    QTest::newRow("png cut short") << fixture(u"picture.png"_s).left(40) << QSize() << false;
+    QTest::newRow("png cut short") << mediaFixture(u"picture.png"_s).left(40) << QSize() << false;
 }
 
 void TestAnimatedImageView::decodes()
@@ -58,7 +48,7 @@ void TestAnimatedImageView::decodes()
 
 void TestAnimatedImageView::sameImageKeepsTheAnimationRunning()
 {
-    const std::unique_ptr<DecodedImage> gif = DecodedImage::decode(fixture(u"animation.gif"_s));
+    const std::unique_ptr<DecodedImage> gif = DecodedImage::decode(mediaFixture(u"animation.gif"_s));
     QVERIFY(gif);
     AnimatedImageView view;
     view.setImage(gif.get());
@@ -70,7 +60,7 @@ void TestAnimatedImageView::sameImageKeepsTheAnimationRunning()
     QCOMPARE(imageChanges.count(), 0);
 
     // Another object with the same bytes is another image: it starts from its first frame.
-    const std::unique_ptr<DecodedImage> again = DecodedImage::decode(fixture(u"animation.gif"_s));
+    const std::unique_ptr<DecodedImage> again = DecodedImage::decode(mediaFixture(u"animation.gif"_s));
     view.setImage(again.get());
     QCOMPARE(view.frame(), 0);
 }

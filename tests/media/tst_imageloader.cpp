@@ -1,8 +1,7 @@
 #include "ImageLoader.h"
-#include "RepositoryServer.h"
+#include "MediaScene.h"
 
 #include <QCoro/QCoroTask>
-#include <QFile>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QTemporaryDir>
@@ -12,12 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray fixture(const QString &name)
-{
-    QFile file(QStringLiteral(QUILLET_MEDIA_FIXTURES) + u'/' + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // QCoro::waitFor needs a default-constructible result.
 Result<QByteArray> fetch(ImageLoader &loader, const QUrl &url)
@@ -48,10 +41,7 @@ private Q_SLOTS:
     void stopCancelsTheRequest();
 
 private:
-    QUrl media(const QString &nameAndQuery) const
-    {
-        return QUrl(m_server->baseUrl().toString() + u"/media/"_s + nameAndQuery);
-    }
+    QUrl media(const QString &nameAndQuery) const { return mediaUrl(*m_server, nameAndQuery); }
 
     std::unique_ptr<RepositoryServer> m_server;
     std::unique_ptr<QTemporaryDir> m_cache;
@@ -60,9 +50,8 @@ private:
 void TestImageLoader::init()
 {
     m_cache = std::make_unique<QTemporaryDir>();
-    m_server = std::make_unique<RepositoryServer>(u"vantrel"_s, m_cache->path());
-    m_server->setMediaFolder(QStringLiteral(QUILLET_MEDIA_FIXTURES));
-    QVERIFY(m_server->listen().ok());
+    m_server = mediaServer(m_cache->path());
+    QVERIFY(m_server);
 }
 
 void TestImageLoader::answersFromItsCacheWhateverTheHeaders_data()
@@ -85,7 +74,7 @@ void TestImageLoader::answersFromItsCacheWhateverTheHeaders()
         ImageLoader loader(cacheFolder);
         const Result<QByteArray> first = fetch(loader, url);
         QVERIFY(first.ok());
-        QCOMPARE(first.value(), fixture(u"photo.jpg"_s));
+        QCOMPARE(first.value(), mediaFixture(u"photo.jpg"_s));
         const Result<QByteArray> second = fetch(loader, url);
         QVERIFY(second.ok());
         QCOMPARE(second.value(), first.value());
@@ -94,7 +83,7 @@ void TestImageLoader::answersFromItsCacheWhateverTheHeaders()
     ImageLoader restarted(cacheFolder);
     const Result<QByteArray> afterRestart = fetch(restarted, url);
     QVERIFY(afterRestart.ok());
-    QCOMPARE(afterRestart.value(), fixture(u"photo.jpg"_s));
+    QCOMPARE(afterRestart.value(), mediaFixture(u"photo.jpg"_s));
     QCOMPARE(m_server->requestCount(u"/media/photo.jpg"_s), 1);
 }
 
@@ -113,7 +102,7 @@ void TestImageLoader::sendsItsUserAgent()
     QByteArray userAgent;
     server.route(u"/picture.png"_s, [&userAgent](const QHttpServerRequest &request) {
         userAgent = request.value("User-Agent");
-        return QHttpServerResponse("image/png", fixture(u"picture.png"_s));
+        return QHttpServerResponse("image/png", mediaFixture(u"picture.png"_s));
     });
     const quint16 port = server.listen(QHostAddress::LocalHost);
     QVERIFY(port != 0);
@@ -171,7 +160,7 @@ void TestImageLoader::aFailureIsNotCached()
     m_server->setFailure(RepositoryServer::Failure::None);
     const Result<QByteArray> result = fetch(loader, media(u"picture.png"_s));
     QVERIFY(result.ok());
-    QCOMPARE(result.value(), fixture(u"picture.png"_s));
+    QCOMPARE(result.value(), mediaFixture(u"picture.png"_s));
     QCOMPARE(m_server->requestCount(u"/media/picture.png"_s), 2);
 }
 
@@ -181,7 +170,7 @@ void TestImageLoader::localFileNeedsNoStatus()
     const QUrl file = QUrl::fromLocalFile(QStringLiteral(QUILLET_MEDIA_FIXTURES "/picture.png"));
     const Result<QByteArray> result = fetch(loader, file);
     QVERIFY(result.ok());
-    QCOMPARE(result.value(), fixture(u"picture.png"_s));
+    QCOMPARE(result.value(), mediaFixture(u"picture.png"_s));
 }
 
 void TestImageLoader::stopCancelsTheRequest()

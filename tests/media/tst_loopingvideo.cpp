@@ -1,16 +1,8 @@
-#include "ImageLoader.h"
 #include "LoopingVideoPlayer.h"
-#include "RepositoryServer.h"
-#include "RootInstance.h"
+#include "MediaScene.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
-#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Quillet_MediaPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_UiPlugin)
@@ -25,7 +17,6 @@ class TestLoopingVideo : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void init();
     void cleanup();
     void loopsMutedWithoutEnding();
@@ -39,54 +30,25 @@ private:
     {
         return view->findChild<LoopingVideoPlayer *>()->player();
     }
-    QUrl media(const QString &name) const
-    {
-        return QUrl(m_server->baseUrl().toString() + u"/media/"_s + name);
-    }
+    QUrl media(const QString &name) const { return m_scene.media(name); }
 
-    QTemporaryDir m_folder;
-    std::unique_ptr<RepositoryServer> m_server;
-    std::unique_ptr<ImageLoader> m_images;
-    QQmlEngine m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
+    MediaScene m_scene;
 };
-
-void TestLoopingVideo::initTestCase()
-{
-    m_engine.addImportPath(u"qrc:/qt/qml"_s);
-    m_images = std::make_unique<ImageLoader>(m_folder.filePath(u"images"_s));
-    RootInstance::provide(m_engine, *m_images);
-}
 
 void TestLoopingVideo::init()
 {
-    m_server = std::make_unique<RepositoryServer>(u"vantrel"_s, m_folder.path());
-    m_server->setMediaFolder(QStringLiteral(QUILLET_MEDIA_FIXTURES));
-    QVERIFY(m_server->listen().ok());
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(320, 240);
-    m_window->show();
+    QVERIFY(m_scene.start({320, 240}));
 }
 
 void TestLoopingVideo::cleanup()
 {
-    m_window.reset();
-    m_server.reset();
+    m_scene.stop();
 }
 
 QQuickItem *TestLoopingVideo::create(const QString &name)
 {
-    QQmlComponent component(&m_engine);
-    component.setData("import Quillet.Media\nLoopingVideoView { width: 160; height: 120 }",
-                      QUrl(u"qrc:/test/LoopingVideoTest.qml"_s));
-    auto *view = qobject_cast<QQuickItem *>(component.createWithInitialProperties({{u"url"_s, media(name)}}));
-    if (!view) {
-        qWarning() << component.errorString();
-        return nullptr;
-    }
-    view->setParent(m_window.get());
-    view->setParentItem(m_window->contentItem());
-    return view;
+    return m_scene.create("import Quillet.Media\nLoopingVideoView { width: 160; height: 120 }",
+                          {{u"url"_s, media(name)}});
 }
 
 // The player wraps from the end to the start by itself: no EndOfMedia, no stop in between.
@@ -132,7 +94,7 @@ void TestLoopingVideo::hiddenPausesAndShownResumes()
     view->setVisible(true);
     QTRY_COMPARE(video.playbackState(), QMediaPlayer::PlayingState);
     QCOMPARE(video.source(), media(u"ball.webm"_s));
-    QCOMPARE(m_server->requestCount(u"/media/ball.webm"_s), 1);
+    QCOMPARE(m_scene.server().requestCount(u"/media/ball.webm"_s), 1);
 }
 
 void TestLoopingVideo::newAddressMakesANewLoop()
@@ -147,14 +109,14 @@ void TestLoopingVideo::newAddressMakesANewLoop()
     QTRY_COMPARE_WITH_TIMEOUT(video.mediaStatus(), QMediaPlayer::BufferedMedia, 10000);
     QCOMPARE(video.playbackState(), QMediaPlayer::PlayingState);
     QCOMPARE(video.loops(), int(QMediaPlayer::Infinite));
-    QCOMPARE(m_server->requestCount(u"/media/smpte.webm"_s), 1);
+    QCOMPARE(m_scene.server().requestCount(u"/media/smpte.webm"_s), 1);
 }
 
 void TestLoopingVideo::failedVideoLeavesTheViewEmpty()
 {
     QQuickItem *view = create(u"missing.webm"_s);
     QVERIFY(view);
-    QTRY_COMPARE(m_server->requestCount(u"/media/missing.webm"_s), 1);
+    QTRY_COMPARE(m_scene.server().requestCount(u"/media/missing.webm"_s), 1);
     QCOMPARE(player(view).playbackState(), QMediaPlayer::StoppedState);
     QVERIFY(player(view).source().isEmpty());
     QVERIFY(view->isVisible());

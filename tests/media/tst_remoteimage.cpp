@@ -1,17 +1,9 @@
 #include "AnimatedImageView.h"
-#include "ImageLoader.h"
+#include "MediaScene.h"
 #include "RemoteImageModel.h"
-#include "RepositoryServer.h"
-#include "RootInstance.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
-#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Quillet_MediaPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_UiPlugin)
@@ -37,7 +29,6 @@ class TestRemoteImage : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void init();
     void cleanup();
     void states_data();
@@ -50,52 +41,28 @@ private Q_SLOTS:
 
 private:
     QQuickItem *create(const QString &source, QSizeF size = {400, 300});
-    QString media(const QString &name) const { return m_server->baseUrl().toString() + u"/media/"_s + name; }
+    QString media(const QString &name) const { return m_scene.media(name).toString(); }
     static Shown shown(QQuickItem *image);
     static RemoteImageModel *model(QQuickItem *image) { return image->findChild<RemoteImageModel *>(); }
 
-    QTemporaryDir m_folder;
-    std::unique_ptr<RepositoryServer> m_server;
-    std::unique_ptr<ImageLoader> m_images;
-    QQmlEngine m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
+    MediaScene m_scene;
 };
-
-void TestRemoteImage::initTestCase()
-{
-    m_engine.addImportPath(u"qrc:/qt/qml"_s);
-    m_images = std::make_unique<ImageLoader>(m_folder.filePath(u"images"_s));
-    RootInstance::provide(m_engine, *m_images);
-}
 
 void TestRemoteImage::init()
 {
-    m_server = std::make_unique<RepositoryServer>(u"vantrel"_s, m_folder.path());
-    m_server->setMediaFolder(QStringLiteral(QUILLET_MEDIA_FIXTURES));
-    QVERIFY(m_server->listen().ok());
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(800, 600);
-    m_window->show();
+    QVERIFY(m_scene.start({800, 600}));
 }
 
 void TestRemoteImage::cleanup()
 {
-    m_window.reset();
-    m_server.reset();
+    m_scene.stop();
 }
 
 QQuickItem *TestRemoteImage::create(const QString &source, QSizeF size)
 {
-    QQmlComponent component(&m_engine);
-    component.setData("import Quillet.Media\nRemoteImage {}", QUrl(u"qrc:/test/RemoteImageTest.qml"_s));
-    auto *image = qobject_cast<QQuickItem *>(component.createWithInitialProperties({{u"source"_s, source}}));
-    if (!image) {
-        qWarning() << component.errorString();
-        return nullptr;
-    }
-    image->setSize(size);
-    image->setParentItem(m_window->contentItem());
-    image->setParent(m_window.get());
+    QQuickItem *image = m_scene.create("import Quillet.Media\nRemoteImage {}", {{u"source"_s, source}});
+    if (image)
+        image->setSize(size);
     return image;
 }
 
@@ -184,7 +151,7 @@ void TestRemoteImage::keepsTheAspectRatioFitted()
 // second's: if it were not cancelled it would show first.
 void TestRemoteImage::sourceChangeShowsOnlyTheNewestAddress()
 {
-    m_server->setFailure(Failure::Slow, std::chrono::milliseconds(300));
+    m_scene.server().setFailure(Failure::Slow, std::chrono::milliseconds(300));
     QQuickItem *image = create(media(u"photo.jpg"_s));
     QVERIFY(image);
     QList<QSize> shownSizes;
@@ -193,7 +160,7 @@ void TestRemoteImage::sourceChangeShowsOnlyTheNewestAddress()
         if (model(image)->image())
             shownSizes.append(model(image)->image()->size());
     });
-    QTRY_COMPARE(m_server->requestCount(u"/media/photo.jpg"_s), 1);
+    QTRY_COMPARE(m_scene.server().requestCount(u"/media/photo.jpg"_s), 1);
 
     image->setProperty("source", media(u"picture.png"_s));
     QCOMPARE(shown(image), Shown::Loading);
@@ -208,28 +175,28 @@ void TestRemoteImage::secondElementIsServedFromTheCache()
     QQuickItem *first = create(source);
     QVERIFY(first);
     QTRY_VERIFY(model(first)->image());
-    const int requests = m_server->requestCount(u"/media/sticker.webp"_s);
+    const int requests = m_scene.server().requestCount(u"/media/sticker.webp"_s);
 
     QQuickItem *second = create(source);
     QVERIFY(second);
     QTRY_VERIFY(model(second)->image());
-    QCOMPARE(m_server->requestCount(u"/media/sticker.webp"_s), requests);
+    QCOMPARE(m_scene.server().requestCount(u"/media/sticker.webp"_s), requests);
 }
 
 // Leaving the screen cancels the run; showing the element again starts a new one.
 void TestRemoteImage::showingAgainLoadsAgain()
 {
-    m_server->setFailure(Failure::Slow, std::chrono::seconds(30));
+    m_scene.server().setFailure(Failure::Slow, std::chrono::seconds(30));
     QQuickItem *image = create(media(u"picture.png"_s));
     QVERIFY(image);
-    QTRY_COMPARE(m_server->requestCount(u"/media/picture.png"_s), 1);
+    QTRY_COMPARE(m_scene.server().requestCount(u"/media/picture.png"_s), 1);
 
     image->setVisible(false);
-    m_server->setFailure(Failure::None);
+    m_scene.server().setFailure(Failure::None);
     image->setVisible(true);
     QCOMPARE(shown(image), Shown::Loading);
     QTRY_VERIFY(model(image)->image());
-    QCOMPARE(m_server->requestCount(u"/media/picture.png"_s), 2);
+    QCOMPARE(m_scene.server().requestCount(u"/media/picture.png"_s), 2);
 }
 
 QTEST_MAIN(TestRemoteImage)

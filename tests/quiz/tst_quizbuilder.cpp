@@ -384,6 +384,9 @@ void TestQuizBuilder::labels()
     for (int outside : {-1, 3})
         QCOMPARE(QuizBuilder::label(borrowed, outside), QString());
     QCOMPARE(QuizBuilder::label(lettered, 4), QString());
+    // Several options' labels come in the order shown, whatever the set's order.
+    QCOMPARE(QuizBuilder::labels(lettered, {3, 0, 2}),
+             (QStringList{u"A. Mars"_s, u"C. Venus"_s, u"D. Earth"_s}));
 }
 
 void TestQuizBuilder::equalQuestionsHashAlike()

@@ -1,6 +1,7 @@
 #include "QuilletShortcuts.h"
 #include "RecognisedUtterances.h"
 #include "SpeechRecogniser.h"
+#include "WavReader.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -132,7 +133,7 @@ class TestSpeechRecogniser : public QObject
 
     SpeechRecogniser::Heard hear(const QString &path)
     {
-        const auto samples = SpeechRecogniser::readWav(path);
+        const auto samples = WavReader::read(path);
         if (!samples)
             return {u"unreadable: "_s + samples.error().description()};
         const auto heard = m_recogniser->recognise(samples.value());
@@ -281,8 +282,7 @@ private Q_SLOTS:
     void recordingFormats()
     {
         QVERIFY(m_recogniser->expectCommands(commandPhrases()));
-        const auto mono =
-            SpeechRecogniser::readWav(record(Voice::FliteSlt, u"drill me on french verbs in quillet"_s));
+        const auto mono = WavReader::read(record(Voice::FliteSlt, u"drill me on french verbs in quillet"_s));
         QVERIFY(mono);
         QByteArray stereo;
         for (qint16 sample : mono.value()) {
@@ -291,7 +291,7 @@ private Q_SLOTS:
             stereo.append(bytes, 2).append(bytes, 2);
         }
         const auto heard =
-            m_recogniser->recognise(SpeechRecogniser::decodeWav(wavFile(1, 2, 16000, 16, stereo)).value());
+            m_recogniser->recognise(WavReader::decode(wavFile(1, 2, 16000, 16, stereo)).value());
         QVERIFY(heard);
         QCOMPARE(heard->text, u"Drill me on French Verbs in Quillet"_s);
     }
@@ -315,8 +315,7 @@ private Q_SLOTS:
         QFETCH(int, rate);
         QFETCH(double, hertz);
         QFETCH(bool, kept);
-        const auto samples =
-            SpeechRecogniser::decodeWav(wavFile(1, 1, quint32(rate), 16, sine(hertz, rate, 0.5)));
+        const auto samples = WavReader::decode(wavFile(1, 1, quint32(rate), 16, sine(hertz, rate, 0.5)));
         QVERIFY(samples);
         const double expectedSize = std::floor(rate * 0.5) * SpeechRecogniser::sampleRate / rate;
         QVERIFY(std::abs(double(samples->size()) - expectedSize) <= 1);
@@ -350,7 +349,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, reason);
-        const auto samples = SpeechRecogniser::decodeWav(bytes);
+        const auto samples = WavReader::decode(bytes);
         QVERIFY(!samples);
         QVERIFY2(samples.error().description().contains(reason), qPrintable(samples.error().description()));
     }
@@ -464,7 +463,7 @@ private Q_SLOTS:
             10000);
 
         const auto speech =
-            SpeechRecogniser::readWav(record(Voice::FliteSlt, u"ask me a planets question in quillet"_s));
+            WavReader::read(record(Voice::FliteSlt, u"ask me a planets question in quillet"_s));
         QVERIFY(speech);
         // A second of silence first, so nothing is lost while the microphone opens.
         QByteArray sound(2 * SpeechRecogniser::sampleRate, 0);
