@@ -162,7 +162,7 @@ Result<quint16> RepositoryServer::listen(quint16 port)
     if (!tcpServer->listen(QHostAddress::LocalHost, port)) {
         const QString reason = tcpServer->errorString();
         delete tcpServer;
-        return Error(u"Couldn't listen on 127.0.0.1:%1: %2"_s.arg(port).arg(reason));
+        return Error::transport(u"Couldn't listen on 127.0.0.1:%1: %2"_s.arg(port).arg(reason));
     }
     m_endpoint->bind(tcpServer);
     m_port = tcpServer->serverPort();

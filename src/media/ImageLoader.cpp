@@ -55,7 +55,7 @@ QCoro::Task<Result<QByteArray>> ImageLoader::data(QUrl url, std::stop_token stop
     if (std::optional<QByteArray> body = cached(url))
         co_return *std::move(body);
     if (stop.stop_requested())
-        co_return Error(u"The image request was cancelled."_s);
+        co_return Error::transport(u"The image request was cancelled."_s);
 
     HttpRequest request;
     request.url = url;
@@ -65,11 +65,12 @@ QCoro::Task<Result<QByteArray>> ImageLoader::data(QUrl url, std::stop_token stop
     QPointer<ImageLoader> self(this);
     const Result<HttpReply> reply = co_await m_http.send(std::move(request), stop);
     if (!self || stop.stop_requested())
-        co_return Error(u"The image request was cancelled."_s);
+        co_return Error::transport(u"The image request was cancelled."_s);
     if (!reply)
         co_return reply.error();
     if (reply->status != 0 && (reply->status < 200 || reply->status > 299))
-        co_return Error(u"The server answered %1 for the image."_s.arg(reply->status));
+        co_return Error::httpStatus(reply->status,
+                                    u"The server answered %1 for the image."_s.arg(reply->status));
     if (reply->status != 0)
         store(url, reply->body);
     co_return reply->body;

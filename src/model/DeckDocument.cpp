@@ -46,7 +46,7 @@ public:
     void fail(const QString &text)
     {
         if (!failure)
-            failure = Error(u"The deck document is invalid: "_s + text + u'.');
+            failure = Error::document(u"The deck document is invalid: "_s + text + u'.');
     }
 
     void missing(const char *member, const Place &place)
@@ -278,8 +278,9 @@ QByteArray numbersAsZero(QByteArrayView bytes)
 // Out of line, so that the common path compiles as before.
 Q_NEVER_INLINE Q_DECL_COLD_FUNCTION Error syntaxError(QByteArrayView bytes, simdjson::error_code code)
 {
-    return Error(u"The deck document is not valid JSON: "_s +
-                 JsonSyntax::firstFault(bytes).value_or(QString::fromUtf8(simdjson::error_message(code))));
+    return Error::document(
+        u"The deck document is not valid JSON: "_s +
+        JsonSyntax::firstFault(bytes).value_or(QString::fromUtf8(simdjson::error_message(code))));
 }
 
 // One parser per thread keeps its buffers from one read to the next; voice actions read off the

@@ -60,7 +60,7 @@ QCoro::Task<> DeckStore::load()
     const quint64 generation = ++m_generation;
     ++m_running;
     setLoading(true);
-    setErrorMessage(std::nullopt);
+    setFailure(std::nullopt);
 
     HttpRequest request;
     request.url = m_source;
@@ -104,8 +104,7 @@ QCoro::Task<> DeckStore::load()
             if (!self)
                 co_return;
             if (!cached && !superseded(generation))
-                setErrorMessage(u"Couldn't keep the decks for offline use: "_s +
-                                cached.error().description());
+                setFailure(cached.error().prefixed(u"Couldn't keep the decks for offline use: "_s));
         } else {
             failure = downloadError(reply.value(), document.error());
         }
@@ -122,9 +121,8 @@ QCoro::Task<> DeckStore::load()
                 setDecks(std::move(cached->decks));
         }
         if (!superseded(generation)) {
-            const QString message = u"Couldn't refresh decks: "_s + failure->description();
-            setErrorMessage(message);
-            setOfflineNotice(message);
+            setFailure(failure->prefixed(u"Couldn't refresh decks: "_s));
+            setOfflineNotice(m_failure->description());
         }
     }
     loadEnded();
@@ -153,7 +151,7 @@ Error DeckStore::downloadError(const HttpReply &reply, const Error &readError)
     QString answer = u"the server answered "_s + QString::number(reply.status);
     if (!reply.reasonPhrase.isEmpty())
         answer += u' ' + reply.reasonPhrase;
-    return Error(answer);
+    return Error::httpStatus(reply.status, answer);
 }
 
 void DeckStore::refresh()
@@ -183,11 +181,17 @@ void DeckStore::setOfflineNotice(const QString &notice)
     Q_EMIT offlineNoticeChanged();
 }
 
-void DeckStore::setErrorMessage(std::optional<QString> message)
+std::optional<QString> DeckStore::errorMessage() const
 {
-    if (m_errorMessage == message)
+    return m_failure ? std::optional(m_failure->description()) : std::nullopt;
+}
+
+void DeckStore::setFailure(std::optional<Error> failure)
+{
+    const std::optional<QString> before = errorMessage();
+    m_failure = std::move(failure);
+    if (errorMessage() == before)
         return;
-    m_errorMessage = std::move(message);
     Q_EMIT errorMessageChanged();
 }
 

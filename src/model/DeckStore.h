@@ -42,8 +42,10 @@ public:
     int deckCount() const { return int(m_decks.size()); }
     // True from the start of a load until the last load started has ended.
     bool loading() const { return m_loading; }
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
-    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
+    // The last load's failure, as errorMessage tells it, with its kind.
+    const std::optional<Error> &failure() const { return m_failure; }
+    std::optional<QString> errorMessage() const;
+    QString errorMessageText() const { return errorMessage().value_or(QString()); }
     // The last refresh failure's message for as long as the decks shown did not come from a
     // download that read (so it stays while a new refresh runs); empty otherwise.
     const QString &offlineNotice() const { return m_offlineNotice; }
@@ -64,7 +66,7 @@ private:
     QCoro::Task<Result<void>> writeCache(const QByteArray &bytes);
     void setDecks(QList<Deck> decks);
     void setLoading(bool loading);
-    void setErrorMessage(std::optional<QString> message);
+    void setFailure(std::optional<Error> failure);
     void setOfflineNotice(const QString &notice);
     // A load started after this one has made its result stale.
     bool superseded(quint64 generation) const { return generation != m_generation; }
@@ -76,7 +78,7 @@ private:
 
     QList<Deck> m_decks;
     bool m_loading = false;
-    std::optional<QString> m_errorMessage;
+    std::optional<Error> m_failure;
     QString m_offlineNotice;
     bool m_started = false;    // a load has begun
     bool m_downloaded = false; // a download has read, so the cache no longer shows first

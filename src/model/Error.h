@@ -5,14 +5,47 @@
 #include <utility>
 #include <variant>
 
-// A failure with the text a screen shows to the user, unchanged.
+// A failure: what failed, so callers decide by kind, and the text a screen shows to the user,
+// unchanged.
 class Error
 {
 public:
-    explicit Error(QString description) : m_description(std::move(description)) {}
+    enum class Kind
+    {
+        Transport,  // no reply: no connection, a time-out, a refused redirect, a cut-off call
+        HttpStatus, // a reply that refuses: status() holds its code
+        Document,   // a document or file that does not read as what it should be
+        Storage,    // a file that could not be written, read or locked
+        Usage,      // a request the caller made wrongly
+        NotFound,   // what was asked for does not exist
+        Device,     // a local service (a microphone, the speech model) that does not work
+    };
+
+    static Error transport(QString description) { return Error(Kind::Transport, std::move(description)); }
+    static Error httpStatus(int status, QString description)
+    {
+        return Error(Kind::HttpStatus, std::move(description), status);
+    }
+    static Error document(QString description) { return Error(Kind::Document, std::move(description)); }
+    static Error storage(QString description) { return Error(Kind::Storage, std::move(description)); }
+    static Error usage(QString description) { return Error(Kind::Usage, std::move(description)); }
+    static Error notFound(QString description) { return Error(Kind::NotFound, std::move(description)); }
+    static Error device(QString description) { return Error(Kind::Device, std::move(description)); }
+
+    Kind kind() const { return m_kind; }
+    // The refusing reply's status code; 0 for every other kind.
+    int status() const { return m_status; }
     const QString &description() const { return m_description; }
+    // The same failure, told with `prefix` before its text.
+    Error prefixed(const QString &prefix) const { return Error(m_kind, prefix + m_description, m_status); }
 
 private:
+    Error(Kind kind, QString description, int status = 0)
+        : m_kind(kind), m_status(status), m_description(std::move(description))
+    {}
+
+    Kind m_kind;
+    int m_status;
     QString m_description;
 };
 

@@ -90,9 +90,10 @@ bool isSameOrigin(const QUrl &a, const QUrl &b)
 Result<HttpRequest> redirected(HttpRequest request, int status, const QUrl &target)
 {
     if (target.scheme() != u"http" && target.scheme() != u"https")
-        return Error(u"The server redirected the request to an address that is not on the web."_s);
+        return Error::transport(u"The server redirected the request to an address that is not on the web."_s);
     if (request.url.scheme() == u"https" && target.scheme() == u"http")
-        return Error(u"The server redirected a secure request to an address that is not secure."_s);
+        return Error::transport(
+            u"The server redirected a secure request to an address that is not secure."_s);
     if (!isSameOrigin(request.url, target))
         request.headers.clear();
     // As browsers do: 301, 302 and 303 turn any other method into a GET; 307 and 308 keep it.
@@ -119,7 +120,7 @@ QCoro::Task<Result<HttpReply>> Http::send(HttpRequest request, std::stop_token s
 {
     for (int redirects = 0;; ++redirects) {
         if (stop.stop_requested())
-            co_return Error(cancelled);
+            co_return Error::transport(cancelled);
         std::unique_ptr<QNetworkReply, decltype([](QNetworkReply *reply) { reply->deleteLater(); })> reply(
             start(m_network, request));
         // Aborted from the event loop, so the awaiting run never resumes inside the caller's stop.
@@ -128,11 +129,11 @@ QCoro::Task<Result<HttpReply>> Http::send(HttpRequest request, std::stop_token s
         });
         co_await reply.get();
         if (stop.stop_requested())
-            co_return Error(cancelled);
+            co_return Error::transport(cancelled);
 
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); // 0: not HTTP
         if (reply->error() != QNetworkReply::NoError && !isStatusOnly(reply->error(), status))
-            co_return Error(transportError(*reply));
+            co_return Error::transport(transportError(*reply));
         // Qt gives the Location header as it was sent, perhaps relative.
         const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
         if (!isRedirect(status) || !location.isValid())
@@ -140,7 +141,7 @@ QCoro::Task<Result<HttpReply>> Http::send(HttpRequest request, std::stop_token s
                                 reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
                                 reply->readAll()};
         if (redirects == maximumRedirects)
-            co_return Error(u"The server redirected the request too many times."_s);
+            co_return Error::transport(u"The server redirected the request too many times."_s);
         const QUrl target = request.url.resolved(location);
         Result<HttpRequest> next = redirected(std::move(request), status, target);
         if (!next)

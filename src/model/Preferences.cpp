@@ -146,9 +146,10 @@ public:
             auto lock = std::make_unique<QLockFile>(path + u".lock"_s);
             lock->setStaleLockTime(staleLockMilliseconds);
             if (!lock->lock())
-                return Error(lock->error() == QLockFile::PermissionError
-                                 ? u"the folder %1 does not allow writing."_s.arg(QFileInfo(path).path())
-                                 : u"the lock %1 could not be taken."_s.arg(lock->fileName()));
+                return Error::storage(
+                    lock->error() == QLockFile::PermissionError
+                        ? u"the folder %1 does not allow writing."_s.arg(QFileInfo(path).path())
+                        : u"the lock %1 could not be taken."_s.arg(lock->fileName()));
             m_held.push_back(std::move(lock));
         }
         return {};
@@ -226,7 +227,7 @@ Result<void> Preferences::replace(std::vector<Replacement> replacements)
         }
         auto file = std::make_unique<QSaveFile>(replacement.path);
         if (!file->open(QIODevice::WriteOnly))
-            return Error(file->errorString());
+            return Error::storage(file->errorString());
         if (replacement.stream) {
             QCborStreamWriter(file.get()).append(*replacement.stream);
         } else {
@@ -235,7 +236,7 @@ Result<void> Preferences::replace(std::vector<Replacement> replacements)
         }
         // A buffered write only fails when flushed: flush here so that it is seen.
         if (!file->flush() || file->error() != QFileDevice::NoError)
-            return Error(file->errorString());
+            return Error::storage(file->errorString());
         files.push_back(std::move(file));
     }
     for (size_t i = 0; i < replacements.size(); ++i) {
@@ -243,13 +244,13 @@ Result<void> Preferences::replace(std::vector<Replacement> replacements)
         if (files[i]) {
             const qint64 bytes = files[i]->size();
             if (!files[i]->commit())
-                return Error(files[i]->errorString());
+                return Error::storage(files[i]->errorString());
             const QCborValue kept = replacement.stream ? QCborValue(*replacement.stream) : replacement.value;
             remember(replacement.key, replacement.path, kept, bytes);
         } else {
             QFile old(replacement.path);
             if (old.exists() && !old.remove())
-                return Error(old.errorString());
+                return Error::storage(old.errorString());
             remember(replacement.key, replacement.path, QCborValue(), 0);
         }
     }

@@ -8,7 +8,7 @@ QCoro::Task<Result<QList<Deck>>> StoreDecks::decks()
 {
     while (m_store.decks().isEmpty() && m_store.loading())
         co_await qCoro(&m_store, &DeckStore::loadingChanged);
-    if (m_store.decks().isEmpty() && m_store.errorMessage())
-        co_return Error(*m_store.errorMessage());
+    if (m_store.decks().isEmpty() && m_store.failure())
+        co_return *m_store.failure();
     co_return m_store.decks();
 }

@@ -8,7 +8,8 @@ namespace QuizError {
 
 inline Error deckNotFound()
 {
-    return Error(QStringLiteral("I couldn't find that deck. Open Quillet once to refresh your decks."));
+    return Error::notFound(
+        QStringLiteral("I couldn't find that deck. Open Quillet once to refresh your decks."));
 }
 
 } // namespace QuizError

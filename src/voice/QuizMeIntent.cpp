@@ -78,7 +78,7 @@ QCoro::Task<Result<IntentResult>> QuizMeIntent::perform(VoiceServices services) 
         pendingKey, QCborMap{{deckIdMember, loaded->id}, {frontMember, card.front}, {backMember, card.back}});
     // Asked without being kept, the answer would find no question.
     if (!kept)
-        co_return Error(u"Couldn't keep the question: "_s + kept.error().description());
+        co_return kept.error().prefixed(u"Couldn't keep the question: "_s);
     co_return IntentResult::answerRequest(card.front + u'?');
 }
 

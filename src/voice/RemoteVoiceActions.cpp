@@ -22,9 +22,9 @@ QCoro::Task<Result<QDBusMessage>> call(QDBusConnection bus, QString method, QVar
     const QDBusPendingCall pending = bus.asyncCall(message, callTimeoutMilliseconds);
     const QDBusMessage reply = co_await pending;
     if (reply.type() == QDBusMessage::ErrorMessage)
-        co_return Error(reply.errorMessage());
+        co_return Error::transport(reply.errorMessage());
     if (reply.arguments().isEmpty())
-        co_return Error(u"The running Quillet gave no answer."_s);
+        co_return Error::transport(u"The running Quillet gave no answer."_s);
     co_return reply;
 }
 

@@ -116,7 +116,7 @@ Result<std::unique_ptr<SpeechRecogniser>> SpeechRecogniser::create(const Models 
 {
     for (const QString &path : {models.acoustic, models.dictionary, models.language}) {
         if (!QFileInfo::exists(path))
-            return Error(
+            return Error::device(
                 u"The speech model is missing (%1): install the pocketsphinx-en-us package."_s.arg(path));
     }
     // pocketsphinx reports every step on stderr; nothing is logged.
@@ -138,7 +138,8 @@ Result<std::unique_ptr<SpeechRecogniser>> SpeechRecogniser::create(const Models 
     // The general model's search is named here (ps_get_search leaks in this version).
     if (!decoder->ps || ps_set_lm_file(decoder->ps, dictationSearch, language.constData()) < 0 ||
         !decoder->useSearch(dictationSearch))
-        return Error(u"The speech model in %1 could not be loaded."_s.arg(QFileInfo(models.acoustic).path()));
+        return Error::device(
+            u"The speech model in %1 could not be loaded."_s.arg(QFileInfo(models.acoustic).path()));
     decoder->beam = cmd_ln_float_r(decoder->config, "-beam");
     decoder->phoneBeam = cmd_ln_float_r(decoder->config, "-pbeam");
     decoder->wordBeam = cmd_ln_float_r(decoder->config, "-wbeam");
@@ -158,7 +159,7 @@ Result<QStringList> SpeechRecogniser::expectCommands(const QStringList &phrases)
     Pronunciation::Grammar grammar =
         Pronunciation::grammar(phrases, [&d](const QString &word) { return lookup(d.ps, word); });
     if (grammar.phraseOfSpoken.isEmpty())
-        return Error(u"None of the command phrases can be listened for."_s);
+        return Error::device(u"None of the command phrases can be listened for."_s);
 
     // The grammar's search is replaced below, and pocketsphinx frees a replaced search even when it
     // is the current one.
@@ -170,7 +171,7 @@ Result<QStringList> SpeechRecogniser::expectCommands(const QStringList &phrases)
         // Only the last addition rebuilds the searches over the grown dictionary.
         const bool last = ++added == grammar.newWords.size();
         if (ps_add_word(d.ps, word.key().toUtf8().constData(), word.value().toLatin1().constData(), last) < 0)
-            return Error(u"The word \"%1\" could not be added to the dictionary."_s.arg(word.key()));
+            return Error::device(u"The word \"%1\" could not be added to the dictionary."_s.arg(word.key()));
     }
 
     cmd_ln_set_float_r(d.config, "-beam", grammarBeam);
@@ -181,7 +182,7 @@ Result<QStringList> SpeechRecogniser::expectCommands(const QStringList &phrases)
     cmd_ln_set_float_r(d.config, "-pbeam", d.phoneBeam);
     cmd_ln_set_float_r(d.config, "-wbeam", d.wordBeam);
     if (built < 0 || !d.useSearch(commandSearch))
-        return Error(u"The grammar of the command phrases could not be built."_s);
+        return Error::device(u"The grammar of the command phrases could not be built."_s);
 
     d.grammarKey = key;
     d.phrases = phrases;
@@ -205,11 +206,11 @@ Result<SpeechRecogniser::Heard> SpeechRecogniser::recognise(std::span<const qint
         d.inUtterance = false;
     }
     if (ps_start_utt(d.ps) < 0)
-        return Error(u"The recogniser could not start listening."_s);
+        return Error::device(u"The recogniser could not start listening."_s);
     const int decoded = ps_process_raw(d.ps, samples.data(), samples.size(), FALSE, TRUE);
     ps_end_utt(d.ps);
     if (decoded < 0)
-        return Error(u"The recogniser could not decode the sound."_s);
+        return Error::device(u"The recogniser could not decode the sound."_s);
     return heardSoFar(samples);
 }
 
@@ -245,7 +246,7 @@ Result<SpeechRecogniser::Heard> SpeechRecogniser::finish()
 {
     Decoder &d = *m_decoder;
     if (!d.inUtterance)
-        return Error(u"The recogniser was not listening."_s);
+        return Error::device(u"The recogniser was not listening."_s);
     ps_end_utt(d.ps);
     d.inUtterance = false;
     const Samples utterance = std::exchange(d.utterance, {});

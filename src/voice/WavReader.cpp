@@ -31,10 +31,10 @@ Result<Samples> read(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Error(u"Couldn't open the recording %1: %2"_s.arg(path, file.errorString()));
+        return Error::storage(u"Couldn't open the recording %1: %2"_s.arg(path, file.errorString()));
     Result<Samples> samples = decode(file.readAll());
     if (!samples)
-        return Error(u"Couldn't read the recording %1: %2"_s.arg(path, samples.error().description()));
+        return samples.error().prefixed(u"Couldn't read the recording %1: "_s.arg(path));
     return samples;
 }
 
@@ -43,7 +43,7 @@ Result<Samples> decode(const QByteArray &bytes)
     const char *data = bytes.constData();
     const qsizetype size = bytes.size();
     if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
-        return Error(u"it is not a WAV file (no RIFF WAVE header)."_s);
+        return Error::document(u"it is not a WAV file (no RIFF WAVE header)."_s);
 
     bool haveFormat = false;
     int channels = 0;
@@ -56,7 +56,7 @@ Result<Samples> decode(const QByteArray &bytes)
             constexpr quint16 pcm = 1;
             constexpr quint16 extensible = 0xFFFE;
             if (length < 16 || body + 16 > size)
-                return Error(u"its header is cut short."_s);
+                return Error::document(u"its header is cut short."_s);
             quint16 format = le16(data + body);
             if (format == extensible && length >= 26 && body + 26 <= size)
                 format = le16(data + body + 24);
@@ -64,22 +64,23 @@ Result<Samples> decode(const QByteArray &bytes)
             rate = int(le32(data + body + 4));
             const int bits = le16(data + body + 14);
             if (format != pcm)
-                return Error(u"its sound is not PCM (format %1); only 16-bit PCM is read."_s.arg(format));
+                return Error::document(
+                    u"its sound is not PCM (format %1); only 16-bit PCM is read."_s.arg(format));
             if (bits != 16)
-                return Error(u"it has %1-bit samples; only 16-bit PCM is read."_s.arg(bits));
+                return Error::document(u"it has %1-bit samples; only 16-bit PCM is read."_s.arg(bits));
             if (channels < 1 || channels > 2)
-                return Error(u"it has %1 channels; only mono and stereo are read."_s.arg(channels));
+                return Error::document(u"it has %1 channels; only mono and stereo are read."_s.arg(channels));
             if (rate < 4000 || rate > 384000)
-                return Error(u"its sample rate of %1 Hz is not a sound recording's."_s.arg(rate));
+                return Error::document(u"its sample rate of %1 Hz is not a sound recording's."_s.arg(rate));
             haveFormat = true;
         } else if (id == "data") {
             if (!haveFormat)
-                return Error(u"its sound comes before its format."_s);
+                return Error::document(u"its sound comes before its format."_s);
             // Streaming writers leave the length at its largest: the sound runs to the file's end.
             const qsizetype frameBytes = 2 * channels;
             const qsizetype frames = std::min(length, size - body) / frameBytes;
             if (frames == 0)
-                return Error(u"it holds no sound."_s);
+                return Error::document(u"it holds no sound."_s);
             Samples mono(frames);
             for (qsizetype i = 0; i < frames; ++i) {
                 const char *frame = data + body + i * frameBytes;
@@ -90,7 +91,7 @@ Result<Samples> decode(const QByteArray &bytes)
         }
         at = body + length + (length & 1);
     }
-    return Error(haveFormat ? u"it holds no sound."_s : u"its header is cut short."_s);
+    return Error::document(haveFormat ? u"it holds no sound."_s : u"its header is cut short."_s);
 }
 
 Samples resample(std::span<const qint16> samples, int fromRate)

@@ -16,6 +16,7 @@ using namespace Qt::StringLiterals;
 using Failure = RepositoryServer::Failure;
 
 Q_DECLARE_METATYPE(Failure)
+Q_DECLARE_METATYPE(Error::Kind)
 
 namespace {
 
@@ -127,6 +128,8 @@ void DeckStoreLoadTest::failureFallsBackToTheCache_data()
     QTest::addColumn<QByteArray>("cache"); // empty: no cache
     QTest::addColumn<QStringList>("expectedIds");
     QTest::addColumn<QString>("description"); // after the prefix; empty: any
+    QTest::addColumn<Error::Kind>("kind");
+    QTest::addColumn<int>("status");
 
     const QStringList none;
     const QStringList cached{u"cached"_s};
@@ -138,25 +141,33 @@ void DeckStoreLoadTest::failureFallsBackToTheCache_data()
         QByteArray served;
         bool serverDown;
         QString description;
+        Error::Kind kind;
+        int status;
     } failures[] = {
-        {"no network", Failure::None, otherDocument, true, u"Connection refused"_s},
-        {"closed connection", Failure::CloseConnection, otherDocument, false, u"Connection closed"_s},
+        {"no network", Failure::None, otherDocument, true, u"Connection refused"_s, Error::Kind::Transport,
+         0},
+        {"closed connection", Failure::CloseConnection, otherDocument, false, u"Connection closed"_s,
+         Error::Kind::Transport, 0},
         // The half that arrived is not read as a document.
-        {"cut off mid-body", Failure::Truncated, otherDocument, false, u"Connection closed"_s},
+        {"cut off mid-body", Failure::Truncated, otherDocument, false, u"Connection closed"_s,
+         Error::Kind::Transport, 0},
         // A wrong owner or repository must not look like a broken file.
-        {"not found page", Failure::NotFound, otherDocument, false, u"the server answered 404 Not Found"_s},
-        {"not JSON", Failure::NotJson, otherDocument, false, QString()},
+        {"not found page", Failure::NotFound, otherDocument, false, u"the server answered 404 Not Found"_s,
+         Error::Kind::HttpStatus, 404},
+        {"not JSON", Failure::NotJson, otherDocument, false, QString(), Error::Kind::Document, 0},
         {"missing member", Failure::None, missingName, false,
-         DeckDocument::read(missingName).error().description()},
+         DeckDocument::read(missingName).error().description(), Error::Kind::Document, 0},
     };
     for (const auto &row : failures) {
         QTest::addRow("%s, good cache", row.name)
-            << row.failure << row.served << row.serverDown << cachedDocument << cached << row.description;
-        QTest::addRow("%s, no cache", row.name)
-            << row.failure << row.served << row.serverDown << QByteArray() << none << row.description;
+            << row.failure << row.served << row.serverDown << cachedDocument << cached << row.description
+            << row.kind << row.status;
+        QTest::addRow("%s, no cache", row.name) << row.failure << row.served << row.serverDown << QByteArray()
+                                                << none << row.description << row.kind << row.status;
     }
     QTest::addRow("not JSON, unreadable cache")
-        << Failure::NotJson << otherDocument << false << QByteArray("<html>") << none << QString();
+        << Failure::NotJson << otherDocument << false << QByteArray("<html>") << none << QString()
+        << Error::Kind::Document << 0;
 }
 
 void DeckStoreLoadTest::failureFallsBackToTheCache()
@@ -167,6 +178,8 @@ void DeckStoreLoadTest::failureFallsBackToTheCache()
     QFETCH(QByteArray, cache);
     QFETCH(QStringList, expectedIds);
     QFETCH(QString, description);
+    QFETCH(Error::Kind, kind);
+    QFETCH(int, status);
 
     serve(served);
     m_server->setFailure(failure);
@@ -185,6 +198,9 @@ void DeckStoreLoadTest::failureFallsBackToTheCache()
     QVERIFY(store->errorMessage()->size() > refreshPrefix.size());
     if (!description.isEmpty())
         QCOMPARE(*store->errorMessage(), refreshPrefix + description);
+    // Callers decide by what failed, not by the text.
+    QCOMPARE(store->failure()->kind(), kind);
+    QCOMPARE(store->failure()->status(), status);
     // A bad download never replaces the cache.
     if (cache.isEmpty())
         QCOMPARE(m_preferences->data(DeckStore::cacheKey), std::nullopt);
