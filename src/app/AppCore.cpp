@@ -72,6 +72,4 @@ void AppCore::provideTo(QQmlEngine &engine)
     RootInstance::provide(engine, *m_store);
     RootInstance::provide(engine, *m_cardSpeaker);
     RootInstance::provide(engine, *m_imageLoader);
-    RootInstance::provide(engine, *m_quizLauncher);
-    RootInstance::provide(engine, *m_studyLauncher);
 }
