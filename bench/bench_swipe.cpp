@@ -8,7 +8,6 @@
 #include "FindItem.h"
 #include "RepositoryServer.h"
 #include "ScreenHarness.h"
-#include "StudyLauncher.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -63,21 +62,13 @@ int main(int argc, char *argv[])
     file.write(DeckDocument::write(DeckFile{{Deck{u"photos"_s, u"Photos"_s, {pictured, pictured}}}}));
     file.close();
 
-    AppCore::Setup setup;
-    setup.preferencesDirectory = folder.filePath(u"preferences"_s);
-    setup.imageCacheDirectory = folder.filePath(u"images"_s);
-    setup.deckSource = server.decksUrl();
-    setup.bus = QDBusConnection(u"no bus"_s);
-    ScreenHarness screen(std::move(setup));
-    AppCore &core = screen.core();
+    ScreenHarness screen(server.decksUrl());
     QQuickWindow &window = screen.window();
     if (!screen.start())
         return 1;
     QString errors;
-    QQuickItem *view =
-        screen.show(QUrl(u"qrc:/qt/qml/Quillet/Study/StudyView.qml"_s),
-                    {{u"run"_s, QVariant::fromValue(core.studyLauncher().open(u"photos"_s))}}, &errors);
-    if (!view) {
+    QQuickItem *view = window.contentItem();
+    if (!screen.openStudy(u"photos"_s, &errors)) {
         std::fprintf(stderr, "%s\n", qPrintable(errors));
         return 1;
     }

@@ -51,11 +51,10 @@ AppCore::AppCore(Setup setup)
       m_voiceBus(std::make_unique<VoiceBusService>(m_setup.bus, *m_voiceDecks, *m_voiceActions)),
       m_mediaRemote(std::make_unique<MprisPlayer>(m_setup.bus)),
       m_quizLauncher(std::make_unique<QuizLauncher>(
-          *m_store,
           QuizRun::Services{*m_progress, *m_cardSpeaker, *m_preferences, *m_http,
                             AskBox::endpointFor(m_setup.tutorHost)},
           [this] { return makeGapTimer(); }, [this] { return newRandom(); })),
-      m_studyLauncher(std::make_unique<StudyLauncher>(*m_store, *m_progress, *m_cardSpeaker))
+      m_studyLauncher(std::make_unique<StudyLauncher>(*m_progress, *m_cardSpeaker))
 {
     connectRemote(*m_voiceQuiz, *m_mediaRemote);
 }
@@ -85,6 +84,4 @@ void AppCore::provideTo(QQmlEngine &engine)
     RootInstance::provide(engine, *m_progress);
     RootInstance::provide(engine, *m_cardSpeaker);
     RootInstance::provide(engine, *m_imageLoader);
-    RootInstance::provide(engine, *m_quizLauncher);
-    RootInstance::provide(engine, *m_studyLauncher);
 }

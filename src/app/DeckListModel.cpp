@@ -163,9 +163,3 @@ QString DeckListModel::caption(qsizetype cards, int mastered)
 {
     return u"%1 %2 \u00b7 %3 mastered"_s.arg(cards).arg(cards == 1 ? u"card"_s : u"cards"_s).arg(mastered);
 }
-
-void DeckListModel::open(int row)
-{
-    if (row >= 0 && row < m_decks.size())
-        Q_EMIT deckOpened(m_decks.at(row).id);
-}

@@ -44,13 +44,9 @@ public:
     // "12 cards · 3 mastered", "1 card · 0 mastered"
     static QString caption(qsizetype cards, int mastered);
 
-    // The tile of that row was chosen: announces its deck.
-    Q_INVOKABLE void open(int row);
-
 Q_SIGNALS:
     void storeChanged();
     void progressStoreChanged();
-    void deckOpened(const QString &deckId);
 
 private:
     void follow(const QList<Deck> &decks);

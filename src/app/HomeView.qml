@@ -10,9 +10,6 @@ Page {
 
     readonly property int minimumTileWidth: 160
 
-    // A tile was clicked, or Return or Space pressed on the current one.
-    signal deckOpened(string deckId)
-
     title: qsTr("Quillet")
     background: null
 
@@ -129,12 +126,12 @@ Page {
         onActivated: DeckStore.refresh()
     }
 
+    // Its rows are the store's decks in store order, so a row is the deck's place in the store.
     DeckListModel {
         id: deckList
 
         store: DeckStore
         progress: ProgressStore
-        onDeckOpened: deckId => home.deckOpened(deckId)
     }
 
     // Only the tiles in view exist, so a document of hundreds of decks starts as fast as a few.
@@ -156,7 +153,7 @@ Page {
         currentIndex: 0
         Keys.onPressed: event => {
             if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
-                deckList.open(currentIndex);
+                Navigation.openStudy(currentIndex);
                 event.accepted = true;
                 return;
             }
@@ -199,7 +196,7 @@ Page {
                 keyboardCurrent: cell.GridView.isCurrentItem && cell.GridView.view.activeFocus
                 onClicked: {
                     cell.GridView.view.currentIndex = cell.index;
-                    (cell.GridView.view.model as DeckListModel).open(cell.index);
+                    Navigation.openStudy(cell.index);
                 }
             }
         }

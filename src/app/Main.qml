@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quillet.App
 import Quillet.Quiz
 import Quillet.Study
 import Quillet.Ui
@@ -14,42 +15,42 @@ ThemedWindow {
     visible: false
     title: qsTr("Quillet")
 
-    // Swipe study over one deck, on top of the home screen.
-    function openStudy(deckId) {
-        const run = StudyLauncher.open(deckId);
-        if (run)
-            stack.push(studyPage, {run: run, deckId: deckId, canPracticeTest: QuizLauncher.canQuiz(deckId)});
-    }
-
-    // The quiz for one deck, on top of the screen shown.
-    function openQuiz(run) {
-        stack.push(quizPage, {run: run});
-    }
-
     Component {
         id: studyPage
 
         StudyView {
-            property string deckId
-
-            onPracticeTestRequested: {
-                const run = QuizLauncher.open(deckId);
-                if (run)
-                    window.openQuiz(run);
-            }
+            onPracticeTestRequested: Navigation.openPracticeTest()
+            onBackRequested: Navigation.back()
         }
     }
 
     Component {
         id: quizPage
 
-        QuizView {}
+        QuizView {
+            onBackRequested: Navigation.back()
+        }
+    }
+
+    // The stack shows the screens the navigation opens and closes.
+    Connections {
+        target: Navigation
+
+        function onStudyOpened(run: StudyRun, canPracticeTest: bool) {
+            stack.push(studyPage, {run: run, canPracticeTest: canPracticeTest});
+        }
+        function onQuizOpened(run: QuizRun) {
+            stack.push(quizPage, {run: run});
+        }
+        function onScreenClosed() {
+            stack.pop();
+        }
     }
 
     Shortcut {
         sequences: ["Escape", "Alt+Left"]
-        enabled: stack.depth > 1
-        onActivated: stack.pop()
+        enabled: Navigation.canGoBack
+        onActivated: Navigation.back()
     }
 
     StackView {
@@ -58,8 +59,6 @@ ThemedWindow {
         objectName: "screens"
         anchors.fill: parent
         focus: true
-        initialItem: HomeView {
-            onDeckOpened: deckId => window.openStudy(deckId)
-        }
+        initialItem: HomeView {}
     }
 }

@@ -1,6 +1,6 @@
 #include "QuilletApp.h"
 
-#include "QuizLauncher.h"
+#include "RootInstance.h"
 
 #include <QQuickWindow>
 #include <QTimer>
@@ -13,10 +13,12 @@ namespace {
 constexpr std::chrono::milliseconds longestHiddenStart{250};
 } // namespace
 
-QuilletApp::QuilletApp(AppCore::Setup setup) : m_core(std::move(setup))
+QuilletApp::QuilletApp(AppCore::Setup setup)
+    : m_core(std::move(setup)), m_navigation(m_core.store(), m_core.studyLauncher(), m_core.quizLauncher())
 {
     m_engine.addImportPath(u"qrc:/qt/qml"_s);
     m_core.provideTo(m_engine);
+    RootInstance::provide(m_engine, m_navigation);
 }
 
 QuilletApp::~QuilletApp() = default;
@@ -31,26 +33,6 @@ QQuickWindow *QuilletApp::openWindow()
     if (m_window)
         showWhenFirstLoadEnds(*m_window);
     return m_window;
-}
-
-void QuilletApp::openQuiz(const QString &deckId, std::function<void(const QString &message)> unknown)
-{
-    auto done = std::make_shared<bool>(false);
-    const auto attempt = [this, deckId, unknown, done](bool lastChance) {
-        if (*done || !m_window)
-            return;
-        if (QuizRun *run = m_core.quizLauncher().open(deckId)) {
-            *done = true;
-            QMetaObject::invokeMethod(m_window, "openQuiz", Q_ARG(QVariant, QVariant::fromValue(run)));
-        } else if (lastChance) {
-            *done = true;
-            unknown(u"There is no deck \u201c%1\u201d in the deck document."_s.arg(deckId));
-        }
-    };
-    attempt(!store().loading());
-    QObject::connect(&store(), &DeckStore::decksChanged, m_window, [attempt] { attempt(false); });
-    QObject::connect(&store(), &DeckStore::loadingChanged, m_window,
-                     [this, attempt] { attempt(!store().loading()); });
 }
 
 // Showing the window once the first load has published its decks or ended (or after a moment at

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "AppCore.h"
+#include "Navigation.h"
 
 #include <QQmlApplicationEngine>
-#include <functional>
 
 class QQuickWindow;
 
@@ -19,19 +19,18 @@ public:
 
     AppCore &core() { return m_core; }
     DeckStore &store() { return m_core.store(); }
+    Navigation &navigation() { return m_navigation; }
     QQmlApplicationEngine &engine() { return m_engine; }
 
     // Starts the first load and loads the main window, shown once that load has published its
     // decks (or a moment has passed); null when the window does not load.
     QQuickWindow *openWindow();
-    // Opens the quiz for the deck of that id on the window, as soon as the store has it;
-    // `unknown` gets a message when the first load ends without such a deck.
-    void openQuiz(const QString &deckId, std::function<void(const QString &message)> unknown);
 
 private:
     void showWhenFirstLoadEnds(QQuickWindow &window);
 
     AppCore m_core;
+    Navigation m_navigation;
     QQuickWindow *m_window = nullptr;
     // After the core, so that the QML goes before the objects it uses.
     QQmlApplicationEngine m_engine;

@@ -56,10 +56,12 @@ int main(int argc, char *argv[])
     if (!window)
         return 1;
     if (options.quizDeck) {
-        app.openQuiz(*options.quizDeck, [](const QString &message) {
-            std::fprintf(stderr, "quillet: %s\n", message.toLocal8Bit().constData());
-            QCoreApplication::exit(1);
-        });
+        QObject::connect(&app.navigation(), &Navigation::deckNotFound, &application,
+                         [](const QString &message) {
+                             std::fprintf(stderr, "quillet: %s\n", message.toLocal8Bit().constData());
+                             QCoreApplication::exit(1);
+                         });
+        app.navigation().quizDeck(*options.quizDeck);
     }
     if (options.reportFirstFrame)
         reportFirstFrame(*window, app.store());

@@ -11,6 +11,8 @@ Page {
 
     required property QuizRun run
 
+    signal backRequested
+
     title: run.deckName
     focus: true
     background: null
@@ -33,6 +35,7 @@ Page {
     header: ScreenBar {
         screen: view
         backObjectName: "quizBack"
+        onBackRequested: view.backRequested()
 
         BarButton {
             objectName: "quizAutoNext"

@@ -2,34 +2,21 @@
 
 #include "StudyRun.h"
 
-#include <QObject>
-#include <QtQml/qqmlregistration.h>
+#include <memory>
 
 class CardSpeaker;
-class DeckStore;
 class ProgressStore;
-class QJSEngine;
-class QQmlEngine;
 
-// Makes the study run for a deck when its screen opens, on the root's store and speaker.
-class StudyLauncher : public QObject
+// Makes the study run for a deck when its screen opens, on the root's progress store and speaker.
+class StudyLauncher
 {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-
 public:
-    StudyLauncher(DeckStore &store, ProgressStore &progress, CardSpeaker &speaker, QObject *parent = nullptr);
+    StudyLauncher(ProgressStore &progress, CardSpeaker &speaker);
 
-    // The root's launcher.
-    static StudyLauncher *create(QQmlEngine *, QJSEngine *engine);
-
-    // A new run over a copy of the store's deck of that id (the first, should ids repeat); null
-    // when the store has no such deck. The caller owns it (in QML, the engine does).
-    Q_INVOKABLE StudyRun *open(const QString &deckId);
+    // A new run over a copy of `deck`.
+    std::unique_ptr<StudyRun> open(const Deck &deck) const;
 
 private:
-    DeckStore &m_store;
     ProgressStore &m_progress;
     CardSpeaker &m_speaker;
 };

@@ -17,6 +17,7 @@ Page {
     property bool canPracticeTest: false
 
     signal practiceTestRequested
+    signal backRequested
 
     // How far the swipe has gone towards grading, 0 to 1: the stamps and the card behind follow.
     readonly property real progress: CardSwipe.progress(run.drag)
@@ -43,6 +44,7 @@ Page {
     header: ScreenBar {
         screen: view
         backObjectName: "studyBack"
+        onBackRequested: view.backRequested()
 
         BarButton {
             objectName: "quizButton"

@@ -12,6 +12,9 @@ ToolBar {
     property alias backObjectName: back.objectName
     default property alias trailing: buttons.data
 
+    // The back button was chosen: whoever pushed the screen pops it.
+    signal backRequested
+
     leftPadding: 0
     rightPadding: 0
 
@@ -41,7 +44,7 @@ ToolBar {
             symbol: "chevron.backward"
             font.pixelSize: 24
             label: qsTr("Back")
-            onClicked: bar.screen.StackView.view.pop()
+            onClicked: bar.backRequested()
         }
         Label {
             text: bar.screen.title

@@ -2,21 +2,31 @@
 
 #include "AppCore.h"
 #include "CardSpeaker.h"
+#include "DeckStore.h"
+#include "QuizLauncher.h"
+#include "StudyLauncher.h"
+#include "TestSetup.h"
 
 #include <QCoro/QCoroTask>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
+#include <vector>
 
-// One screen of the app loaded offscreen on a core of its own: the core's objects handed to a QML
-// engine, and a window of the app's default size that the screen fills.
+// One screen of the app loaded offscreen on a core of its own: the test backends on a temporary
+// folder, the core's objects handed to a QML engine, and a window of the app's default size that
+// the screen fills.
 class ScreenHarness
 {
 public:
-    explicit ScreenHarness(AppCore::Setup setup) : m_core(std::move(setup))
+    // The decks come from `deckSource`; `adjust` changes the setup before the core is made.
+    explicit ScreenHarness(const QUrl &deckSource, const std::function<void(AppCore::Setup &)> &adjust = {})
+        : m_core(setup(m_home, deckSource, adjust))
     {
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_core.provideTo(m_engine);
@@ -36,12 +46,43 @@ public:
         return QTest::qWaitForWindowExposed(&m_window);
     }
 
-    // The QML file at `url` made with `properties`, filling the window; null with the component's
-    // errors in `errors` when it does not load.
-    QQuickItem *show(const QUrl &url, const QVariantMap &properties, QString *errors)
+    // The study or quiz screen on a new run over the store's first deck of that id, filling the
+    // window with the keyboard focus; null, with the reason in `errors`, when there is no such deck
+    // or the screen does not load. The run lasts as long as the harness.
+    StudyRun *openStudy(const QString &deckId, QString *errors)
     {
-        QQmlComponent component(&m_engine, url);
-        auto *screen = qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties));
+        return open(m_core.studyLauncher(), deckId, QStringLiteral("qrc:/qt/qml/Quillet/Study/StudyView.qml"),
+                    errors);
+    }
+    QuizRun *openQuiz(const QString &deckId, QString *errors)
+    {
+        return open(m_core.quizLauncher(), deckId, QStringLiteral("qrc:/qt/qml/Quillet/Quiz/QuizView.qml"),
+                    errors);
+    }
+
+private:
+    static AppCore::Setup setup(const QTemporaryDir &home, const QUrl &deckSource,
+                                const std::function<void(AppCore::Setup &)> &adjust)
+    {
+        AppCore::Setup result = testSetup(home.path(), deckSource);
+        if (adjust)
+            adjust(result);
+        return result;
+    }
+
+    template<typename Launcher>
+    auto open(const Launcher &launcher, const QString &deckId, const QString &view, QString *errors)
+        -> decltype(launcher.open(Deck()).get())
+    {
+        const Deck *deck = m_core.store().deck(deckId);
+        if (!deck) {
+            *errors = QStringLiteral("no deck ") + deckId;
+            return nullptr;
+        }
+        auto run = launcher.open(*deck);
+        QQmlComponent component(&m_engine, QUrl(view));
+        auto *screen = qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({{QStringLiteral("run"), QVariant::fromValue(run.get())}}));
         if (!screen) {
             *errors = component.errorString();
             return nullptr;
@@ -49,11 +90,16 @@ public:
         screen->setParent(&m_window);
         screen->setParentItem(m_window.contentItem());
         screen->setSize(m_window.size());
-        return screen;
+        screen->forceActiveFocus();
+        auto *shown = run.get();
+        m_runs.push_back(std::move(run));
+        return shown;
     }
 
-private:
+    QTemporaryDir m_home;
     AppCore m_core;
     QQmlEngine m_engine;
+    // Gone after the window, whose screens use them to the end.
+    std::vector<std::unique_ptr<QObject>> m_runs;
     QQuickWindow m_window;
 };

@@ -3,6 +3,7 @@
 #include "DeckListModel.h"
 #include "DeckStore.h"
 #include "FindItem.h"
+#include "Navigation.h"
 #include "Preferences.h"
 #include "QuilletApp.h"
 #include "RepositoryServer.h"
@@ -75,8 +76,11 @@ private Q_SLOTS:
     void keysMoveBetweenTiles();
     void quizOpensForADeckId();
     void tileOpensStudyAndBackShowsTheNewCount();
+    void decksSharingAnIdOpenTheTileChosen_data();
+    void decksSharingAnIdOpenTheTileChosen();
 
 private:
+    void serve(const QList<Deck> &decks);
     void serve(int decks);
     void seedCache();
     QQuickItem *grid() const { return item(u"deckGrid"_s); }
@@ -104,11 +108,7 @@ void HomeViewTest::init()
     QTest::failOnWarning(QRegularExpression(u".*"_s));
     m_folder = std::make_unique<QTemporaryDir>();
     QDir(m_folder->path()).mkpath(u"repository"_s);
-    QFile file(m_folder->filePath(u"repository/decks.json"_s));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(DeckDocument::write(
-        DeckFile{{deckOf(u"planets"_s, u"Planets"_s, 12), deckOf(u"verbs"_s, u"Irregular verbs"_s, 4)}}));
-    file.close();
+    serve({deckOf(u"planets"_s, u"Planets"_s, 12), deckOf(u"verbs"_s, u"Irregular verbs"_s, 4)});
     m_server = std::make_unique<RepositoryServer>(u"owner"_s, m_folder->filePath(u"repository"_s));
     QVERIFY(m_server->listen().ok());
 }
@@ -121,14 +121,19 @@ void HomeViewTest::cleanup()
     m_window = nullptr;
 }
 
-void HomeViewTest::serve(int decks)
+void HomeViewTest::serve(const QList<Deck> &decks)
 {
-    DeckFile document;
-    for (int i = 0; i < decks; ++i)
-        document.decks.append(deckOf(u"deck%1"_s.arg(i), u"Deck %1"_s.arg(i), 3));
     QFile file(m_folder->filePath(u"repository/decks.json"_s));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(DeckDocument::write(document));
+    file.write(DeckDocument::write(DeckFile{decks}));
+}
+
+void HomeViewTest::serve(int decks)
+{
+    QList<Deck> served;
+    for (int i = 0; i < decks; ++i)
+        served.append(deckOf(u"deck%1"_s.arg(i), u"Deck %1"_s.arg(i), 3));
+    serve(served);
 }
 
 void HomeViewTest::seedCache()
@@ -380,15 +385,22 @@ void HomeViewTest::keysMoveBetweenTiles()
     QVERIFY(item(u"deckTile_deck%1"_s.arg(current))->property("keyboardCurrent").toBool());
 }
 
+// As the command line asks: before the first load has ended, then for a deck it does not have.
 void HomeViewTest::quizOpensForADeckId()
 {
     openHome(m_server->decksUrl());
-    QStringList unknown;
-    m_app->openQuiz(u"nonesuch"_s, [&](const QString &message) { unknown.append(message); });
-    m_app->openQuiz(u"planets"_s, [&](const QString &message) { unknown.append(message); });
+    QSignalSpy unknown(&m_app->navigation(), &Navigation::deckNotFound);
+    m_app->navigation().quizDeck(u"planets"_s);
     QTRY_VERIFY(item(u"quizQuestion"_s));
     QTRY_VERIFY(!m_app->store().loading());
-    QCOMPARE(unknown, QStringList{u"There is no deck \u201cnonesuch\u201d in the deck document."_s});
+    m_app->navigation().quizDeck(u"nonesuch"_s);
+    QCOMPARE(unknown.size(), 1);
+    QCOMPARE(unknown.at(0).at(0).toString(),
+             u"There is no deck \u201cnonesuch\u201d in the deck document."_s);
+
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_VERIFY(!item(u"quizQuestion"_s));
+    QVERIFY(grid()->isVisible());
 }
 
 // A person opens a deck, swipes its weakest card to mastery, takes it back, swipes again and goes
@@ -445,6 +457,51 @@ void HomeViewTest::tileOpensStudyAndBackShowsTheNewCount()
     QTest::keyClick(m_window, Qt::Key_Escape);
     QTRY_VERIFY(!item(u"cardStack"_s));
     QTRY_COMPARE(caption().toString(), u"4 cards · 4 mastered"_s);
+}
+
+void HomeViewTest::decksSharingAnIdOpenTheTileChosen_data()
+{
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("click") << false;
+    QTest::newRow("Return") << true;
+}
+
+// Tiles stand for decks by their place: of two decks that share an id, the second tile studies the
+// second deck, and its practice test quizzes that deck too, though the first cannot be quizzed.
+void HomeViewTest::decksSharingAnIdOpenTheTileChosen()
+{
+    QFETCH(bool, byKeyboard);
+    serve({deckOf(u"planets"_s, u"Planets"_s, 1), deckOf(u"planets"_s, u"Planets again"_s, 4)});
+    openHome(m_server->decksUrl());
+    QTRY_VERIFY(!m_app->store().loading());
+    QTRY_COMPARE(countItems(m_window->contentItem(), u"deckTile_"_s), 2);
+    if (byKeyboard) {
+        QTRY_VERIFY(grid()->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_Right);
+        QTest::keyClick(m_window, Qt::Key_Return);
+    } else {
+        QQuickItem *cell = nullptr;
+        QMetaObject::invokeMethod(grid(), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell), Q_ARG(int, 1));
+        QQuickItem *tile = findItem(cell, u"deckTile_planets"_s);
+        QTest::mouseClick(m_window, Qt::LeftButton, {},
+                          tile->mapToScene(tile->boundingRect().center()).toPoint());
+    }
+    const auto shownRun = [&] {
+        auto *screen = item(u"screens"_s)->property("currentItem").value<QQuickItem *>();
+        return screen->property("run").value<QObject *>();
+    };
+    QTRY_VERIFY(item(u"cardStack"_s));
+    QCOMPARE(shownRun()->property("deckName").toString(), u"Planets again"_s);
+    QCOMPARE(shownRun()->property("cardCount").toInt(), 4);
+
+    QTRY_VERIFY(!item(u"screens"_s)->property("busy").toBool());
+    QQuickItem *quiz = item(u"quizButton"_s);
+    QVERIFY(quiz->isVisible());
+    QTest::mouseClick(m_window, Qt::LeftButton, {},
+                      quiz->mapToScene(quiz->boundingRect().center()).toPoint());
+    QTRY_VERIFY(item(u"quizQuestion"_s));
+    QCOMPARE(shownRun()->property("deckName").toString(), u"Planets again"_s);
+    QCOMPARE(shownRun()->property("questionCount").toInt(), 4);
 }
 
 QTEST_MAIN(HomeViewTest)

@@ -3,16 +3,12 @@
 #include "DeckDocument.h"
 #include "FindItem.h"
 #include "Icons.h"
-#include "QuizLauncher.h"
 #include "QuizRun.h"
 #include "RepositoryServer.h"
 #include "ScreenHarness.h"
-#include "TestSetup.h"
 #include "Theme.h"
 
 #include <QFile>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -114,9 +110,7 @@ private:
 
     QTemporaryDir m_folder;
     std::unique_ptr<RepositoryServer> m_server;
-    std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<ScreenHarness> m_screen;
-    AppCore *m_core = nullptr;
     QQuickWindow *m_window = nullptr;
     QuizRun *m_run = nullptr;
     Theme m_theme;
@@ -125,11 +119,9 @@ private:
 void TestQuizView::init()
 {
     QTest::failOnWarning(QRegularExpression(u".*"_s));
-    m_home = std::make_unique<QTemporaryDir>();
-    AppCore::Setup setup = testSetup(m_home->path(), m_server->decksUrl());
-    setup.tutorHost = m_server->tutorUrl().toString();
-    m_screen = std::make_unique<ScreenHarness>(std::move(setup));
-    m_core = &m_screen->core();
+    m_screen = std::make_unique<ScreenHarness>(m_server->decksUrl(), [&](AppCore::Setup &setup) {
+        setup.tutorHost = m_server->tutorUrl().toString();
+    });
     m_window = &m_screen->window();
     QVERIFY(m_screen->start());
 }
@@ -137,20 +129,15 @@ void TestQuizView::init()
 void TestQuizView::cleanup()
 {
     m_screen.reset();
-    m_core = nullptr;
     m_window = nullptr;
     m_run = nullptr;
 }
 
 void TestQuizView::open(const QString &deckId)
 {
-    m_run = m_core->quizLauncher().open(deckId);
-    QVERIFY(m_run);
     QString errors;
-    QQuickItem *view = m_screen->show(QUrl(u"qrc:/qt/qml/Quillet/Quiz/QuizView.qml"_s),
-                                      {{u"run"_s, QVariant::fromValue(m_run)}}, &errors);
-    QVERIFY2(view, qPrintable(errors));
-    view->forceActiveFocus();
+    m_run = m_screen->openQuiz(deckId, &errors);
+    QVERIFY2(m_run, qPrintable(errors));
     QTRY_VERIFY(item(u"quizOption0"_s) || item(u"quizEmpty"_s)->isVisible());
 }
 

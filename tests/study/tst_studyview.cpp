@@ -3,16 +3,12 @@
 #include "FindItem.h"
 #include "RepositoryServer.h"
 #include "ScreenHarness.h"
-#include "StudyLauncher.h"
 #include "StudyRun.h"
-#include "TestSetup.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPointingDevice>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -109,7 +105,6 @@ private:
 
     QTemporaryDir m_folder;
     std::unique_ptr<RepositoryServer> m_server;
-    std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<ScreenHarness> m_screen;
     AppCore *m_core = nullptr;
     QQuickWindow *m_window = nullptr;
@@ -134,8 +129,7 @@ void TestStudyView::serve(const DeckFile &document)
 void TestStudyView::init()
 {
     QTest::failOnWarning(QRegularExpression(u".*"_s));
-    m_home = std::make_unique<QTemporaryDir>();
-    m_screen = std::make_unique<ScreenHarness>(testSetup(m_home->path(), m_server->decksUrl()));
+    m_screen = std::make_unique<ScreenHarness>(m_server->decksUrl());
     m_core = &m_screen->core();
     m_window = &m_screen->window();
     QVERIFY(m_screen->start());
@@ -151,12 +145,9 @@ void TestStudyView::cleanup()
 
 void TestStudyView::open(const QString &deckId)
 {
-    m_run = m_core->studyLauncher().open(deckId);
-    QVERIFY(m_run);
     QString errors;
-    QVERIFY2(m_screen->show(QUrl(u"qrc:/qt/qml/Quillet/Study/StudyView.qml"_s),
-                            {{u"run"_s, QVariant::fromValue(m_run)}}, &errors),
-             qPrintable(errors));
+    m_run = m_screen->openStudy(deckId, &errors);
+    QVERIFY2(m_run, qPrintable(errors));
     QCOMPARE(m_run->index(), 0);
     QVERIFY(item(u"topCard"_s));
     nextFrame();

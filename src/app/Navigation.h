@@ -1,0 +1,110 @@
+#pragma once
+
+#include "QuizRun.h"
+#include "Records.h"
+#include "StudyRun.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+class DeckStore;
+class QJSEngine;
+class QQmlEngine;
+class QuizLauncher;
+class StudyLauncher;
+
+// Which screens are pushed over the home screen and which sheet is open. Screens open on a deck
+// by its place in the store's decks, as the home grid shows them, so decks that share an id each
+// open as themselves. The window's stack view follows the signals; every decision is made here.
+class Navigation : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged)
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY screenChanged)
+    Q_PROPERTY(Sheet sheet READ sheet NOTIFY sheetChanged)
+
+public:
+    enum class Screen
+    {
+        Home,
+        Study,
+        Quiz,
+    };
+    Q_ENUM(Screen)
+
+    enum class Sheet
+    {
+        None,
+        Editor,
+        Import,
+        Settings,
+    };
+    Q_ENUM(Sheet)
+
+    Navigation(DeckStore &store, const StudyLauncher &study, const QuizLauncher &quiz,
+               QObject *parent = nullptr);
+
+    // The root's navigation.
+    static Navigation *create(QQmlEngine *, QJSEngine *engine);
+
+    Screen screen() const { return m_screens.isEmpty() ? Screen::Home : m_screens.constLast().screen; }
+    bool canGoBack() const { return !m_screens.isEmpty(); }
+    Sheet sheet() const { return m_sheet; }
+
+    // Pushes the study screen over the store's deck at `position`; nothing for a position the
+    // store does not have.
+    Q_INVOKABLE void openStudy(int position);
+    // Pushes the quiz over the store's deck at `position`; nothing for a position the store does
+    // not have.
+    Q_INVOKABLE void openQuiz(int position);
+    // Pushes the quiz over the deck of the study screen on top.
+    Q_INVOKABLE void openPracticeTest();
+    // Pops the screen on top; nothing on the home screen.
+    Q_INVOKABLE void back();
+
+    // Pushes the quiz over the first deck of that id once the store has it; deckNotFound when the
+    // store ends its load without such a deck. A later call replaces one still waiting.
+    void quizDeck(const QString &deckId);
+
+    Q_INVOKABLE void showEditor() { setSheet(Sheet::Editor); }
+    Q_INVOKABLE void showImport() { setSheet(Sheet::Import); }
+    Q_INVOKABLE void showSettings() { setSheet(Sheet::Settings); }
+    Q_INVOKABLE void closeSheet() { setSheet(Sheet::None); }
+
+Q_SIGNALS:
+    // A screen was pushed on a new run over its deck. The receiver owns the run (in QML, the
+    // engine does, so it goes once the screen is gone).
+    void studyOpened(StudyRun *run, bool canPracticeTest);
+    void quizOpened(QuizRun *run);
+    // The screen on top was popped.
+    void screenClosed();
+    void screenChanged();
+    void sheetChanged();
+    // The command line named a deck the document does not have.
+    void deckNotFound(const QString &message);
+
+private:
+    struct OpenScreen
+    {
+        Screen screen;
+        Deck deck;
+    };
+
+    // By value: the practice test's deck lives in the list that the push grows.
+    void pushQuiz(Deck deck);
+    void quizAwaitedDeck();
+    void setSheet(Sheet sheet);
+
+    DeckStore &m_store;
+    const StudyLauncher &m_study;
+    const QuizLauncher &m_quiz;
+    // Each with a copy of its deck: a reload that reorders the decks leaves it in place.
+    QList<OpenScreen> m_screens;
+    Sheet m_sheet = Sheet::None;
+    std::optional<QString> m_awaitedQuizDeck;
+};
