@@ -126,7 +126,7 @@ int main(int argc, char *argv[])
         return 1;
 
     const QString cacheFolder = work.filePath(u"cache"_s);
-    ImageLoader loader(cacheFolder);
+    ImageLoader loader(cacheFolder, ImageServices::configured());
     for (const auto &[name, label] :
          {std::pair{u"large.jpg"_s, "2000 x 2000 JPEG"}, {u"animation.gif"_s, "50-frame GIF"}}) {
         show(window, loader, base + name); // first showing: from the network into the caches

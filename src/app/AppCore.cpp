@@ -40,8 +40,8 @@ AppCore::AppCore(Setup setup)
       m_voiceDecks(m_setup.voiceReadsOfflineCopy ? std::unique_ptr<DeckSource>(std::make_unique<OfflineDecks>(
                                                        *m_preferences, *m_http, m_setup.deckSource))
                                                  : std::make_unique<StoreDecks>(*m_store)),
-      m_imageLoader(std::make_unique<ImageLoader>(m_setup.imageCacheDirectory)),
-      m_speechEngine(std::make_unique<SpeechEngine>()),
+      m_imageLoader(std::make_unique<ImageLoader>(m_setup.imageCacheDirectory, m_setup.imageServices)),
+      m_speechEngine(std::make_unique<SpeechEngine>(m_setup.speechEngine)),
       m_cardSpeaker(std::make_unique<CardSpeaker>(*m_preferences, makeSynthesiser())),
       m_voiceQuiz(
           std::make_unique<VoiceQuizEngine>(*m_progress, makeSynthesiser(), makeGapTimer(), newRandom())),

@@ -3,8 +3,10 @@
 #include "AppConfig.h"
 #include "DeckSource.h"
 #include "DeckStore.h"
+#include "ImageServices.h"
 #include "Preferences.h"
 #include "ProgressStore.h"
+#include "SpeechEngine.h"
 
 #include <QDBusConnection>
 #include <QRandomGenerator>
@@ -24,7 +26,6 @@ class QNetworkAccessManager;
 class QQmlEngine;
 class QuizLauncher;
 class StudyLauncher;
-class SpeechEngine;
 class Synthesiser;
 class VoiceBusService;
 class VoiceActions;
@@ -44,6 +45,8 @@ public:
         QUrl deckSource = DeckStore::rawURL();
         QString tutorHost = AppConfig::tutorHost(); // empty: no tutor relay
         QString imageCacheDirectory = defaultImageCacheDirectory();
+        ImageServices imageServices = ImageServices::configured();
+        QString speechEngine = SpeechEngine::chosenEngine();
         ProgressStore::Clock clock = ProgressStore::systemClock;
         // Where the voice actions read the decks: the store's (the app, which loads it), or the
         // offline copy (quillet voice, which does not).

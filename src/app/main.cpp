@@ -44,11 +44,10 @@ int main(int argc, char *argv[])
             std::fputs("quillet: the demo repository did not start\n", stderr);
             return 1;
         }
-        // The local server is the demo's tutor relay and image-conversion proxy too; the proxy is
-        // named before any picture address is made.
+        // The local server is the demo's tutor relay and image-conversion proxy too.
         const QString origin = setup.deckSource.adjusted(QUrl::RemovePath).toString();
         setup.tutorHost = origin;
-        qputenv("QUILLET_IMAGE_PROXY_BASE", (origin + u"/convert"_s).toUtf8());
+        setup.imageServices.imageProxyBase = origin + u"/convert"_s;
     }
 
     QuilletApp app(std::move(setup));

@@ -8,8 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
-ImageLoader::ImageLoader(const QString &cacheFolder, QObject *parent)
-    : QObject(parent), m_memory(memoryCapacity)
+ImageLoader::ImageLoader(const QString &cacheFolder, ImageServices services, QObject *parent)
+    : QObject(parent), m_memory(memoryCapacity), m_services(std::move(services))
 {
     m_disk.setCacheDirectory(cacheFolder);
     m_disk.setMaximumCacheSize(diskCapacity);

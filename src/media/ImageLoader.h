@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "Http.h"
+#include "ImageServices.h"
 
 #include <QByteArray>
 #include <QCache>
@@ -25,7 +26,10 @@ public:
     static constexpr qint64 diskCapacity = 300'000'000;
 
     // `cacheFolder` keeps the disk cache between runs.
-    explicit ImageLoader(const QString &cacheFolder, QObject *parent = nullptr);
+    ImageLoader(const QString &cacheFolder, ImageServices services, QObject *parent = nullptr);
+
+    // The image services whose page addresses pictures are rewritten from.
+    const ImageServices &services() const { return m_services; }
     ~ImageLoader() override;
 
     static QByteArray userAgent();
@@ -45,4 +49,5 @@ private:
     Http m_http{m_network};
     QNetworkDiskCache m_disk;
     QCache<QUrl, QByteArray> m_memory;
+    ImageServices m_services;
 };

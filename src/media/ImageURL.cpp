@@ -72,11 +72,6 @@ std::optional<QUrl> wikimediaThumbnail(QUrl url, const QString &path)
 
 namespace ImageURL {
 
-std::optional<QString> normalize(const QString &text)
-{
-    return normalize(text, ImageServices::configured());
-}
-
 std::optional<QString> normalize(const QString &text, const ImageServices &services)
 {
     QString fallback = text.trimmed();

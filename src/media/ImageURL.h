@@ -20,6 +20,5 @@ inline const QSet<QString> trackingParams = {
 // Absent for empty or blank text; text that is not an address comes back trimmed (and with
 // "https://" in front when it had no scheme separator), never rejected.
 std::optional<QString> normalize(const QString &text, const ImageServices &services);
-std::optional<QString> normalize(const QString &text);
 
 } // namespace ImageURL

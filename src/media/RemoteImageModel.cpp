@@ -68,7 +68,8 @@ void RemoteImageModel::restart()
 
 QCoro::Task<> RemoteImageModel::run(std::stop_token stop)
 {
-    const std::optional<QString> address = ImageURL::normalize(m_source);
+    const std::optional<QString> address =
+        m_loader ? ImageURL::normalize(m_source, m_loader->services()) : std::nullopt;
     const QUrl url = address ? QUrl(*address) : QUrl();
     if (!m_loader || !url.isValid() || url.isRelative()) {
         finish(nullptr);

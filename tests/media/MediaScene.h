@@ -88,7 +88,7 @@ public:
 private:
     QTemporaryDir m_folder;
     std::unique_ptr<RepositoryServer> m_server;
-    ImageLoader m_images{m_folder.filePath(QStringLiteral("images"))};
+    ImageLoader m_images{m_folder.filePath(QStringLiteral("images")), ImageServices::configured()};
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 };

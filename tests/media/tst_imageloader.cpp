@@ -71,7 +71,7 @@ void TestImageLoader::answersFromItsCacheWhateverTheHeaders()
     const QUrl url = media(u"photo.jpg"_s + query);
     const QString cacheFolder = m_cache->filePath(u"images"_s);
     {
-        ImageLoader loader(cacheFolder);
+        ImageLoader loader(cacheFolder, ImageServices::configured());
         const Result<QByteArray> first = fetch(loader, url);
         QVERIFY(first.ok());
         QCOMPARE(first.value(), mediaFixture(u"photo.jpg"_s));
@@ -80,7 +80,7 @@ void TestImageLoader::answersFromItsCacheWhateverTheHeaders()
         QCOMPARE(second.value(), first.value());
         QCOMPARE(m_server->requestCount(u"/media/photo.jpg"_s), 1);
     }
-    ImageLoader restarted(cacheFolder);
+    ImageLoader restarted(cacheFolder, ImageServices::configured());
     const Result<QByteArray> afterRestart = fetch(restarted, url);
     QVERIFY(afterRestart.ok());
     QCOMPARE(afterRestart.value(), mediaFixture(u"photo.jpg"_s));
@@ -110,7 +110,7 @@ void TestImageLoader::sendsItsUserAgent()
     const QUrl origin(u"http://127.0.0.1:%1"_s.arg(port));
     m_server->setRedirect(origin);
 
-    ImageLoader loader(m_cache->filePath(u"images"_s));
+    ImageLoader loader(m_cache->filePath(u"images"_s), ImageServices::configured());
     QVERIFY(
         fetch(loader, (redirected ? m_server->baseUrl() : origin).resolved(QUrl(u"/picture.png"_s))).ok());
     QCOMPARE(userAgent, "Quillet/1.3 (iOS; https://github.com/vantrel/quillet)");
@@ -137,7 +137,7 @@ void TestImageLoader::failures()
     m_server->setFailure(failure);
     const QUrl url = address.startsWith(u"media:"_s) ? media(address.mid(6)) : QUrl(address);
 
-    ImageLoader loader(m_cache->filePath(u"images"_s));
+    ImageLoader loader(m_cache->filePath(u"images"_s), ImageServices::configured());
     const Result<QByteArray> result = fetch(loader, url);
     QVERIFY(!result.ok());
     QVERIFY(!result.error().description().isEmpty());
@@ -154,7 +154,7 @@ void TestImageLoader::aFailureIsNotCached_data()
 void TestImageLoader::aFailureIsNotCached()
 {
     QFETCH(RepositoryServer::Failure, failure);
-    ImageLoader loader(m_cache->filePath(u"images"_s));
+    ImageLoader loader(m_cache->filePath(u"images"_s), ImageServices::configured());
     m_server->setFailure(failure);
     QVERIFY(!fetch(loader, media(u"picture.png"_s)).ok());
     m_server->setFailure(RepositoryServer::Failure::None);
@@ -166,7 +166,7 @@ void TestImageLoader::aFailureIsNotCached()
 
 void TestImageLoader::localFileNeedsNoStatus()
 {
-    ImageLoader loader(m_cache->filePath(u"images"_s));
+    ImageLoader loader(m_cache->filePath(u"images"_s), ImageServices::configured());
     const QUrl file = QUrl::fromLocalFile(QStringLiteral(QUILLET_MEDIA_FIXTURES "/picture.png"));
     const Result<QByteArray> result = fetch(loader, file);
     QVERIFY(result.ok());
@@ -176,7 +176,7 @@ void TestImageLoader::localFileNeedsNoStatus()
 void TestImageLoader::stopCancelsTheRequest()
 {
     m_server->setFailure(RepositoryServer::Failure::Slow, std::chrono::seconds(30));
-    ImageLoader loader(m_cache->filePath(u"images"_s));
+    ImageLoader loader(m_cache->filePath(u"images"_s), ImageServices::configured());
     std::stop_source stop;
     std::optional<Result<QByteArray>> result;
     auto run = [&]() -> QCoro::Task<> {

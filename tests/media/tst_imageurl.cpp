@@ -149,7 +149,7 @@ void TestImageURL::normalize()
 {
     QFETCH(QString, input);
     QFETCH(std::optional<QString>, expected);
-    QCOMPARE(ImageURL::normalize(input), expected);
+    QCOMPARE(ImageURL::normalize(input, ImageServices::configured()), expected);
 }
 
 void TestImageURL::proxyReceivesTheWholeAddress_data()
@@ -172,7 +172,8 @@ void TestImageURL::proxyReceivesTheWholeAddress()
     QFETCH(QString, input);
     QFETCH(QString, received);
 
-    const QUrl proxied(ImageURL::normalize(input).value_or(QString()), QUrl::StrictMode);
+    const QUrl proxied(ImageURL::normalize(input, ImageServices::configured()).value_or(QString()),
+                       QUrl::StrictMode);
     QVERIFY(proxied.isValid());
     QCOMPARE(proxied.host(), u"wsrv.nl"_s);
     const QUrlQuery query(proxied);
@@ -185,7 +186,8 @@ void TestImageURL::servicesComeFromTheEnvironment()
 {
     qputenv("QUILLET_IMGUR_HOST", "pictures.test");
     qputenv("QUILLET_IMGUR_IMAGE_BASE", "http://127.0.0.1:1/direct/");
-    const std::optional<QString> result = ImageURL::normalize(u"pictures.test/Xy12Ab"_s);
+    const std::optional<QString> result =
+        ImageURL::normalize(u"pictures.test/Xy12Ab"_s, ImageServices::configured());
     qunsetenv("QUILLET_IMGUR_HOST");
     qunsetenv("QUILLET_IMGUR_IMAGE_BASE");
     QCOMPARE(result, u"http://127.0.0.1:1/direct/Xy12Ab.png"_s);

@@ -45,7 +45,7 @@ int main(int argc, char *argv[])
     slowServer.setFailure(RepositoryServer::Failure::Slow, std::chrono::hours(1));
 
     // A fresh image cache every run, so the gallery shows the loading states too.
-    ImageLoader images(work.filePath(u"images"_s));
+    ImageLoader images(work.filePath(u"images"_s), ImageServices::configured());
     QQmlEngine engine;
     engine.addImportPath(u"qrc:/qt/qml"_s);
     RootInstance::provide(engine, images);
