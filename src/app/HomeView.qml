@@ -82,36 +82,11 @@ Page {
             }
         }
 
-        Rectangle {
+        NoticeBar {
             objectName: "offlineNotice"
-            visible: DeckStore.offlineNotice !== "" && DeckStore.deckCount > 0
+            text: DeckStore.deckCount > 0 ? DeckStore.offlineNotice : ""
+            symbol: "wifi.slash"
             Layout.fillWidth: true
-            implicitHeight: noticeRow.implicitHeight + 12
-            color: Theme.noticeBackground
-
-            RowLayout {
-                id: noticeRow
-
-                anchors.fill: parent
-                anchors.leftMargin: 2 * Theme.padding
-                anchors.rightMargin: 2 * Theme.padding
-                spacing: 8
-
-                Label {
-                    text: Icons.glyph("wifi.slash")
-                    font.family: Icons.fontFamily
-                    font.pixelSize: Theme.footnoteSize + 3
-                }
-                Label {
-                    objectName: "offlineNoticeText"
-                    text: DeckStore.offlineNotice
-                    font.pixelSize: Theme.footnoteSize
-                    elide: Text.ElideRight
-                    maximumLineCount: 2
-                    wrapMode: Text.Wrap
-                    Layout.fillWidth: true
-                }
-            }
         }
     }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quillet.App
+import Quillet.Model
 import Quillet.Quiz
 import Quillet.Study
 import Quillet.Ui
@@ -14,6 +15,13 @@ ThemedWindow {
     minimumHeight: 640
     visible: false
     title: qsTr("Quillet")
+
+    // Whatever screen graded, a grade that could not be saved is told, not dropped.
+    footer: NoticeBar {
+        objectName: "saveFailure"
+        text: ProgressStore.saveFailure
+        symbol: "exclamationmark.triangle"
+    }
 
     Component {
         id: studyPage

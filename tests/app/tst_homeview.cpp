@@ -76,6 +76,7 @@ private Q_SLOTS:
     void keysMoveBetweenTiles();
     void quizOpensForADeckId();
     void tileOpensStudyAndBackShowsTheNewCount();
+    void aGradeThatCannotBeSavedIsTold();
     void decksSharingAnIdOpenTheTileChosen_data();
     void decksSharingAnIdOpenTheTileChosen();
 
@@ -457,6 +458,34 @@ void HomeViewTest::tileOpensStudyAndBackShowsTheNewCount()
     QTest::keyClick(m_window, Qt::Key_Escape);
     QTRY_VERIFY(!item(u"cardStack"_s));
     QTRY_COMPARE(caption().toString(), u"4 cards · 4 mastered"_s);
+}
+
+// A folder where the box map's file belongs makes every write of it fail, even for root.
+void HomeViewTest::aGradeThatCannotBeSavedIsTold()
+{
+    openHome(m_server->decksUrl());
+    QTRY_VERIFY(item(u"deckTile_verbs"_s));
+    QQuickItem *tile = item(u"deckTile_verbs"_s);
+    QTest::mouseClick(m_window, Qt::LeftButton, {},
+                      tile->mapToScene(tile->boundingRect().center()).toPoint());
+    QTRY_VERIFY(item(u"cardStack"_s));
+    QTRY_VERIFY(!item(u"screens"_s)->property("busy").toBool());
+    QVERIFY(!item(u"saveFailure"_s)->isVisible());
+
+    const QString blocked = m_folder->filePath(u"preferences/leitner.cbor"_s);
+    QVERIFY(QDir().mkpath(blocked));
+    QTest::keyClick(m_window, Qt::Key_Right);
+    QTRY_VERIFY(item(u"saveFailure"_s)->isVisible());
+    QVERIFY2(text(u"saveFailureText"_s).startsWith(u"Couldn't save your progress: "_s),
+             qPrintable(text(u"saveFailureText"_s)));
+    QCOMPARE(
+        m_app->core().progress().box(m_app->store().decks().at(1), m_app->store().decks().at(1).cards.at(0)),
+        1);
+
+    QVERIFY(QDir(blocked).removeRecursively());
+    QTRY_COMPARE(item(u"studyPosition"_s)->property("text").toString(), u"2 / 4"_s);
+    QTest::keyClick(m_window, Qt::Key_Right);
+    QTRY_VERIFY(!item(u"saveFailure"_s)->isVisible());
 }
 
 void HomeViewTest::decksSharingAnIdOpenTheTileChosen_data()
