@@ -61,6 +61,8 @@ private Q_SLOTS:
     void damagedFileReadsEmptyUntilNextWrite();
     void writesReplaceWholeValue();
     void removes();
+    void severalKeysChangeAsOne();
+    void failedWriteSaysWhyAndChangesNothing();
     void valuesSurviveRestart();
     void seesChangesOfAnotherInstance();
     void concurrentUpdatesLoseNothing();
@@ -163,6 +165,38 @@ void TestPreferences::removes()
     QVERIFY(preferences.remove(u"never stored"_s));
     QVERIFY(preferences.update(u"lastDeck"_s, [](const QCborValue &) { return QCborValue(); }));
     QVERIFY(!preferences.text(u"lastDeck"_s));
+}
+
+void TestPreferences::severalKeysChangeAsOne()
+{
+    Preferences preferences(directory());
+    QVERIFY(preferences.set(u"a"_s, 1));
+    QVERIFY(preferences.update({u"a"_s, u"b"_s, u"c"_s}, [](const Preferences::Values &stored) {
+        // Each key comes as it is stored; one left out keeps its value.
+        return Preferences::Values{{u"a"_s, stored.value(u"a"_s).toInteger() + 1}, {u"b"_s, u"new"_s}};
+    }));
+    QCOMPARE(preferences.value(u"a"_s), QCborValue(2));
+    QCOMPARE(preferences.text(u"b"_s), u"new"_s);
+    QVERIFY(preferences.value(u"c"_s).isUndefined());
+}
+
+// A folder where a value's file belongs refuses every write of it, even for root.
+void TestPreferences::failedWriteSaysWhyAndChangesNothing()
+{
+    Preferences preferences(directory());
+    QVERIFY(preferences.set(u"kept"_s, u"before"_s));
+    QVERIFY(QDir(directory()).mkdir(u"blocked.cbor"_s));
+
+    const Result<void> written = preferences.set(u"blocked"_s, 7);
+    QVERIFY(!written);
+    QCOMPARE(written.error().kind(), Error::Kind::Storage);
+    QVERIFY(!written.error().description().isEmpty());
+    QVERIFY(!preferences.update({u"kept"_s, u"blocked"_s}, [](const Preferences::Values &) {
+        return Preferences::Values{{u"blocked"_s, 8}};
+    }));
+    QCOMPARE(preferences.text(u"kept"_s), u"before"_s);
+    // No temporary file or lock is left behind.
+    QCOMPARE(QDir(directory()).entryList({u"*.cbor.*"_s}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestPreferences::valuesSurviveRestart()
