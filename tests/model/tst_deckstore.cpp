@@ -3,6 +3,7 @@
 #include "Http.h"
 #include "Preferences.h"
 #include "RepositoryServer.h"
+#include "StoreDecks.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void overlappingLoadsLastStartedDecides();
     void firstLoadShowsTheCacheUntilTheDownloadArrives();
     void offlineNoticeStaysUntilADownloadReads();
+    void storeDecksAreTheDecksShown();
 
 private:
     void serve(const QByteArray &document);
@@ -306,6 +308,35 @@ void DeckStoreLoadTest::offlineNoticeStaysUntilADownloadReads()
     QVERIFY(!store->offlineNotice().isEmpty());
     QCoro::waitFor(refresh);
     QCOMPARE(store->offlineNotice(), QString());
+}
+
+// What the voice actions read in the app: the decks in memory, waiting for the first load.
+void DeckStoreLoadTest::storeDecksAreTheDecksShown()
+{
+    serve(otherDocument);
+    m_server->setFailure(Failure::Slow, std::chrono::milliseconds(300));
+    auto store = makeStore(m_server->decksUrl());
+    StoreDecks source(*store);
+    QCoro::Task<> loading = store->load();
+    std::optional<Result<QList<Deck>>> read;
+    QCoro::waitFor([&]() -> QCoro::Task<> { read.emplace(co_await source.decks()); }());
+    QVERIFY(read && *read);
+    QCOMPARE(deckIds(read->value()), QStringList{u"other"_s});
+    QCoro::waitFor(loading);
+
+    // Later reads take the decks shown, whatever the stored copy holds now.
+    QVERIFY(m_preferences->setData(DeckStore::cacheKey, "not a document"));
+    QCoro::waitFor([&]() -> QCoro::Task<> { read.emplace(co_await source.decks()); }());
+    QCOMPARE(deckIds(read->value()), QStringList{u"other"_s});
+    QCOMPARE(m_server->requestCount(m_server->decksPath()), 1);
+
+    // With nothing shown, the failure is the answer.
+    auto failing = makeStore(RepositoryServer::closedOrigin());
+    StoreDecks none(*failing);
+    QCoro::waitFor(failing->load());
+    QCoro::waitFor([&]() -> QCoro::Task<> { read.emplace(co_await none.decks()); }());
+    QVERIFY(!*read);
+    QCOMPARE(read->error().kind(), Error::Kind::Transport);
 }
 
 QTEST_GUILESS_MAIN(DeckStoreLoadTest)
