@@ -3,9 +3,9 @@
 
 #include "BenchData.h"
 #include "DeckDocument.h"
-#include "DeckStore.h"
 #include "Http.h"
 #include "Preferences.h"
+#include "ProgressStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,12 +33,12 @@ struct Progress
             QFile::copy(source.filePath(name), folder.filePath(name));
     }
 
-    std::unique_ptr<DeckStore> store(Preferences &preferences)
+    std::unique_ptr<ProgressStore> store(Preferences &preferences)
     {
-        return std::make_unique<DeckStore>(preferences, http, QUrl());
+        return std::make_unique<ProgressStore>(preferences);
     }
 
-    int allTiles(const DeckStore &store) const
+    int allTiles(const ProgressStore &store) const
     {
         int mastered = 0;
         for (const Deck &deck : document.decks)
@@ -94,7 +94,10 @@ void afterGrade(benchmark::State &state)
     bool got = false;
     for (auto _ : state) {
         state.PauseTiming();
-        store->grade(deck, deck.cards.first(), got = !got);
+        if (!store->grade(deck, deck.cards.first(), got = !got)) {
+            state.SkipWithError("the grade was not saved");
+            return;
+        }
         state.ResumeTiming();
         mastered = progress.allTiles(*store);
         benchmark::DoNotOptimize(mastered);

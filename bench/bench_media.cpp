@@ -136,7 +136,8 @@ int main(int argc, char *argv[])
         report(qPrintable(QString::fromLatin1(label) + u", memory cache"_s), memory);
         QList<Showing> disk;
         for (int run = 0; run < 15; ++run) {
-            ImageLoader restarted(cacheFolder); // a new client: only the disk cache holds it
+            // A new client: only the disk cache holds it.
+            ImageLoader restarted(cacheFolder, ImageServices::configured());
             disk.append(show(window, restarted, base + name));
         }
         report(qPrintable(QString::fromLatin1(label) + u", disk cache (new client)"_s), disk);
@@ -144,7 +145,7 @@ int main(int argc, char *argv[])
 
     // Flipping through the deck twice: the second round is served from the caches. Memory must
     // level off: the memory cache holds at most 50 MB of bodies and only the shown card is decoded.
-    ImageLoader deckLoader(work.filePath(u"deck-cache"_s));
+    ImageLoader deckLoader(work.filePath(u"deck-cache"_s), ImageServices::configured());
     std::printf("deck of %d cards, flipped twice:\n", deckSize);
     const double start = residentMegabytes();
     for (int round = 0; round < 2; ++round) {

@@ -133,9 +133,14 @@ public:
     }
     void setBoxes(const LeitnerSync::Boxes &boxes) override
     {
-        StudyProgress::writeBoxes(m_preferences, boxes);
+        if (!StudyProgress::writeBoxes(m_preferences, boxes))
+            qFatal("the boxes were not stored");
     }
-    void setDecksCache(const QByteArray &bytes) override { m_preferences.set(u"decksCache"_s, bytes); }
+    void setDecksCache(const QByteArray &bytes) override
+    {
+        if (!m_preferences.set(u"decksCache"_s, bytes))
+            qFatal("the deck cache was not stored");
+    }
 
 private:
     Preferences m_preferences;

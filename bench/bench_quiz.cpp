@@ -3,10 +3,10 @@
 // grows about tenfold from the small deck to the large one, not a hundredfold.
 
 #include "CardSpeaker.h"
-#include "DeckStore.h"
 #include "GapTimer.h"
 #include "Http.h"
 #include "Preferences.h"
+#include "ProgressStore.h"
 #include "QuizBuilder.h"
 #include "QuizRun.h"
 #include "SpeechEngine.h"
@@ -74,10 +74,13 @@ void ordered(benchmark::State &state)
     QCborMap boxes;
     for (qsizetype i = 0; i < deck.cards.size(); i += 2)
         boxes.insert(StudyProgress::key(deck, deck.cards[i]), 1 + i % 5);
-    preferences.set(StudyProgress::boxesKey, boxes);
+    if (!preferences.set(StudyProgress::boxesKey, boxes)) {
+        state.SkipWithError("the boxes were not stored");
+        return;
+    }
     QNetworkAccessManager network;
     Http http(network);
-    DeckStore store(preferences, http, QUrl(u"http://127.0.0.1:9/decks.json"_s));
+    ProgressStore store(preferences);
     SpeechEngine speech(u"flite"_s);
     CardSpeaker speaker(preferences, std::make_unique<TextToSpeechSynthesiser>(speech));
     QuizRun run(deck, QuizRun::Services{store, speaker, preferences, http, {}},

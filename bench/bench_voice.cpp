@@ -1,5 +1,5 @@
 // The voice actions on the 20,000-card document (200 decks) with a stored box for every card:
-// DeckData::loadFile from the cache, and `quillet voice` from the end of a typed utterance to its
+// The offline copy read through OfflineDecks, and `quillet voice` from the end of a typed utterance to its
 // dialog starting to be spoken on the real engine (run inside scripts/headless-session for a sound
 // server). Goal for both: under half a second.
 
@@ -9,6 +9,7 @@
 #include "DeckStore.h"
 #include "GapTimer.h"
 #include "Http.h"
+#include "OfflineDecks.h"
 #include "Preferences.h"
 #include "SpeechEngine.h"
 #include "TextToSpeechSynthesiser.h"
@@ -47,20 +48,24 @@ struct CachedDecks
             QFile::copy(source.filePath(name), folder.filePath(name));
         preferences = std::make_unique<Preferences>(folder.path());
         const QByteArray bytes = BenchData::document(cards);
-        preferences->setData(DeckStore::cacheKey, bytes);
+        if (!preferences->setData(DeckStore::cacheKey, bytes))
+            qFatal("the deck cache could not be stored");
         document = DeckDocument::read(bytes).value();
     }
     // Nowhere: a request would fail the run.
-    DeckSource source() { return DeckSource{*preferences, http, QUrl(u"http://127.0.0.1:1/decks.json"_s)}; }
+    OfflineDecks source()
+    {
+        return OfflineDecks{*preferences, http, QUrl(u"http://127.0.0.1:1/decks.json"_s)};
+    }
 };
 
 void loadFileFromCache(benchmark::State &state)
 {
     CachedDecks decks;
     for (auto _ : state) {
-        std::optional<Result<DeckFile>> loaded;
-        QCoro::waitFor(
-            [&]() -> QCoro::Task<> { loaded.emplace(co_await DeckData::loadFile(decks.source())); }());
+        std::optional<Result<QList<Deck>>> loaded;
+        OfflineDecks source = decks.source();
+        QCoro::waitFor([&]() -> QCoro::Task<> { loaded.emplace(co_await source.decks()); }());
         if (!*loaded) {
             state.SkipWithError(qPrintable(loaded->error().description()));
             return;

@@ -172,7 +172,8 @@ int main(int argc, char **argv)
                 boxes.insert(StudyProgress::key(deck, card), writer.box());
         }
         Preferences preferences(BenchData::preferencesPath(folder, cards));
-        StudyProgress::writeBoxes(preferences, boxes);
+        if (!StudyProgress::writeBoxes(preferences, boxes))
+            return 1;
         if (StudyProgress::readBoxes(preferences) != boxes) {
             std::fprintf(stderr, "cannot write the boxes in %s\n",
                          qPrintable(BenchData::preferencesPath(folder, cards)));
