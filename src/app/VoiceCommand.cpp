@@ -1,7 +1,7 @@
 #include "VoiceCommand.h"
 
+#include "AppConfig.h"
 #include "AppCore.h"
-#include "MprisPlayer.h"
 #include "RecognisedUtterances.h"
 #include "RemoteVoiceActions.h"
 #include "TypedUtterances.h"
@@ -76,9 +76,9 @@ int runVoiceCommand(int argc, char **argv, const VoiceInput &input)
 
     QDBusConnection session = QDBusConnection::sessionBus();
     const bool appRuns =
-        session.isConnected() && session.interface()->isServiceRegistered(MprisPlayer::serviceName).value();
+        session.isConnected() && session.interface()->isServiceRegistered(AppConfig::applicationId).value();
     AppCore::Setup setup;
-    // Only a host takes the app's bus name, with the media remote and the actions on it.
+    // Only a host takes the app's bus name with the actions, and the media remote's while it plays.
     if (appRuns)
         setup.bus = QDBusConnection(u"not hosting"_s);
     AppCore core(std::move(setup));

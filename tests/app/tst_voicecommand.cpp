@@ -1,3 +1,4 @@
+#include "AppConfig.h"
 #include "AppCore.h"
 #include "DeckDocument.h"
 #include "MprisPlayer.h"
@@ -202,6 +203,7 @@ private Q_SLOTS:
         // Once the dialog has been said, the quiz plays in this process's own media player.
         QTRY_COMPARE_WITH_TIMEOUT(playerStatus(), u"Playing"_s, 60'000);
         QCOMPARE(process.state(), QProcess::Running);
+        QVERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(AppConfig::applicationId));
         if (byMediaKeys)
             QProcess::execute(u"playerctl"_s, {u"--player=quillet"_s, u"stop"_s});
         else
@@ -209,7 +211,9 @@ private Q_SLOTS:
         const Run run = finished(process);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, nonstopDialog + u'\n');
-        QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(MprisPlayer::serviceName));
+        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+        QVERIFY(!bus->isServiceRegistered(MprisPlayer::serviceName));
+        QVERIFY(!bus->isServiceRegistered(AppConfig::applicationId));
     }
 
     void theRunningAppPlaysTheQuiz()

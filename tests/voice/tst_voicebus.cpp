@@ -1,6 +1,6 @@
+#include "AppConfig.h"
 #include "AppCore.h"
 #include "DeckDocument.h"
-#include "MprisPlayer.h"
 #include "QuizError.h"
 #include "RecordingSynthesiser.h"
 #include "RemoteVoiceActions.h"
@@ -12,6 +12,7 @@
 #include "VoiceDispatcher.h"
 #include "VoiceQuizEngine.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QProcess>
@@ -47,7 +48,7 @@ Run run(const QString &program, const QStringList &arguments)
 
 Run gdbusCall(const QString &method, const QStringList &arguments = {})
 {
-    return run(u"gdbus"_s, QStringList{u"call"_s, u"--session"_s, u"--dest"_s, MprisPlayer::serviceName,
+    return run(u"gdbus"_s, QStringList{u"call"_s, u"--session"_s, u"--dest"_s, AppConfig::applicationId,
                                        u"--object-path"_s, VoiceBusService::objectPath, u"--method"_s,
                                        VoiceBusService::interfaceName + u'.' + method} +
                                arguments);
@@ -56,6 +57,12 @@ Run gdbusCall(const QString &method, const QStringList &arguments = {})
 QString playerctl(const QStringList &arguments)
 {
     return run(u"playerctl"_s, QStringList{u"--player=quillet"_s} + arguments).out;
+}
+
+// The players the desktop would show.
+QString players()
+{
+    return run(u"playerctl"_s, {u"--list-all"_s}).out;
 }
 
 } // namespace
@@ -86,7 +93,7 @@ class TestVoiceBus : public QObject
         QDBusMessage call(const QString &method, const QVariantList &arguments = {})
         {
             QDBusMessage message =
-                QDBusMessage::createMethodCall(MprisPlayer::serviceName, VoiceBusService::objectPath,
+                QDBusMessage::createMethodCall(AppConfig::applicationId, VoiceBusService::objectPath,
                                                VoiceBusService::interfaceName, method);
             message.setArguments(arguments);
             QDBusPendingCall pending = client.asyncCall(message);
@@ -113,13 +120,16 @@ private Q_SLOTS:
     void quizMeWithGdbus()
     {
         Fixture f;
+        // The actions answer under the app's own name, with no media player shown while idle.
+        QVERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(AppConfig::applicationId));
+        QCOMPARE(players(), QString());
         // The deck by its name, then by its id.
         QCOMPARE(gdbusCall(u"QuizMe"_s, {u"the planets"_s, QString()}).out, u"('Red planet?', true)"_s);
         QCOMPARE(gdbusCall(u"QuizMe"_s, {u"planets"_s, u"it's Mars"_s}).out, u"('Correct! Mars.', false)"_s);
         QCOMPARE(StudyProgress::readBoxes(f.core.preferences()).value(u"planets|Red planet"_s), 2);
 
         const Run introspection =
-            run(u"gdbus"_s, {u"introspect"_s, u"--session"_s, u"--dest"_s, MprisPlayer::serviceName,
+            run(u"gdbus"_s, {u"introspect"_s, u"--session"_s, u"--dest"_s, AppConfig::applicationId,
                              u"--object-path"_s, VoiceBusService::objectPath});
         for (const QString &method : {u"QuizMe(in  s deck,"_s, u"out b awaitingAnswer"_s,
                                       u"NonstopQuiz(in  s deck,"_s, u"StopQuiz(out s "_s})
@@ -138,13 +148,11 @@ private Q_SLOTS:
         QCOMPARE(playerctl({u"metadata"_s, u"title"_s}), u"Card 1 of 1"_s);
         QCOMPARE(playerctl({u"metadata"_s, u"artist"_s}), u"Planets"_s);
 
-        // Stopping clears what the desktop shows, and says the same once nothing plays.
+        // Stopping takes the player off the desktop, and says the same once nothing plays.
         for (int round = 0; round < 2; ++round) {
             QCOMPARE(f.call(u"StopQuiz"_s).arguments().value(0).toString(), u"Quiz stopped."_s);
             QVERIFY(!f.core.voiceQuiz().isRunning());
-            QCOMPARE(playerctl({u"status"_s}), u"Stopped"_s);
-            QCOMPARE(playerctl({u"metadata"_s, u"title"_s}), QString());
-            QCOMPARE(playerctl({u"metadata"_s, u"artist"_s}), QString());
+            QCOMPARE(players(), QString());
         }
     }
 
