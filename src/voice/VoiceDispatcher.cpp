@@ -35,7 +35,7 @@ VoiceDispatcher::VoiceDispatcher(UtteranceSource &source, DeckSource decks,
         m_listening = false;
         m_sourceEnded = !heard;
         m_heard = std::move(heard);
-        wake();
+        m_wakeup.wake();
     };
     connect(&m_source, &UtteranceSource::heard, this, answered);
     connect(&m_source, &UtteranceSource::ended, this, [answered] { answered(std::nullopt); });
@@ -49,13 +49,13 @@ VoiceDispatcher::VoiceDispatcher(UtteranceSource &source, DeckSource decks,
     const auto lineEnded = [this](Synthesiser::Utterance utterance) {
         if (utterance && utterance == m_speaking) {
             m_speaking = 0;
-            wake();
+            m_wakeup.wake();
         }
     };
     connect(m_speech.get(), &Synthesiser::finished, this, lineEnded);
     connect(m_speech.get(), &Synthesiser::cancelled, this, lineEnded);
     if (m_hostedQuiz)
-        connect(m_hostedQuiz, &VoiceQuizEngine::nowPlayingChanged, this, &VoiceDispatcher::wake);
+        connect(m_hostedQuiz, &VoiceQuizEngine::nowPlayingChanged, this, [this] { m_wakeup.wake(); });
 }
 
 VoiceDispatcher::VoiceDispatcher(UtteranceSource &source, DeckSource decks,
@@ -100,16 +100,7 @@ void VoiceDispatcher::interrupt()
         m_sourceEnded = true;
         m_heard.reset();
     }
-    wake();
-}
-
-// Resumed from the event loop, never from inside whatever woke it (the quiz stopping, a line
-// ending), and once only.
-void VoiceDispatcher::wake()
-{
-    if (const std::coroutine_handle<> conversation = std::exchange(m_sleeping, {}))
-        QMetaObject::invokeMethod(
-            this, [conversation] { conversation.resume(); }, Qt::QueuedConnection);
+    m_wakeup.wake();
 }
 
 QCoro::Task<> VoiceDispatcher::converse()
@@ -124,7 +115,7 @@ QCoro::Task<> VoiceDispatcher::converse()
         co_await handle(*utterance, std::move(decks));
     }
     while (m_hostedQuiz && m_hostedQuiz->isRunning() && !m_interrupted)
-        co_await sleep();
+        co_await m_wakeup.wait();
     Q_EMIT finished(m_status);
 }
 
@@ -215,7 +206,7 @@ QCoro::Task<std::optional<QString>> VoiceDispatcher::listen(Expect expect, QStri
     m_heard.reset();
     m_source.next(expect, commandPhrases);
     while (m_listening)
-        co_await sleep();
+        co_await m_wakeup.wait();
     co_return m_heard;
 }
 
@@ -231,5 +222,5 @@ QCoro::Task<> VoiceDispatcher::speak(QString line)
         co_return;
     m_speaking = m_speech->say(line);
     while (m_speaking)
-        co_await sleep();
+        co_await m_wakeup.wait();
 }

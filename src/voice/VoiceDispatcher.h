@@ -7,11 +7,11 @@
 #include "Records.h"
 #include "Synthesiser.h"
 #include "UtteranceSource.h"
+#include "Wakeup.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QRandomGenerator>
-#include <coroutine>
 #include <memory>
 #include <optional>
 
@@ -67,20 +67,6 @@ private:
     QCoro::Task<std::optional<QString>> listen(UtteranceSource::Expect expect, QStringList commandPhrases);
     QCoro::Task<> say(QString line);
     QCoro::Task<> speak(QString line);
-    // Suspends the conversation until something it may wait for has happened (wake), however many
-    // times that happens meanwhile.
-    struct Sleep
-    {
-        VoiceDispatcher &dispatcher;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> conversation) noexcept
-        {
-            dispatcher.m_sleeping = conversation;
-        }
-        void await_resume() const noexcept {}
-    };
-    Sleep sleep() { return Sleep{*this}; }
-    void wake();
 
     UtteranceSource &m_source;
     DeckSource m_decks;
@@ -96,5 +82,6 @@ private:
     std::optional<QString> m_heard;
     Synthesiser::Utterance m_speaking = 0;
     std::optional<Deck> m_quizToStart; // its dialog is being said
-    std::coroutine_handle<> m_sleeping;
+    // Woken by whatever the conversation may be waiting for: an utterance, a line's end, the quiz.
+    Wakeup m_wakeup;
 };
