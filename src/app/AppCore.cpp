@@ -40,7 +40,8 @@ AppCore::AppCore(Setup setup)
       m_voiceQuiz(
           std::make_unique<VoiceQuizEngine>(*m_preferences, makeSynthesiser(), makeGapTimer(), newRandom())),
       m_voiceActions(std::make_unique<LocalVoiceActions>(
-          deckSource(), newRandom(), [this](const Deck &deck) { m_voiceQuiz->start(deck); },
+          deckSource(), newRandom(),
+          [this](const Deck &deck, const QString &introduction) { m_voiceQuiz->start(deck, introduction); },
           [this] { m_voiceQuiz->stop(); })),
       m_voiceBus(std::make_unique<VoiceBusService>(m_setup.bus, deckSource(), *m_voiceActions)),
       m_mediaRemote(std::make_unique<MprisPlayer>(m_setup.bus)),

@@ -64,11 +64,9 @@ VoiceDispatcher::VoiceDispatcher(UtteranceSource &source, DeckSource decks,
     : VoiceDispatcher(source, decks, std::move(speech), &quiz, parent)
 {
     m_ownActions = std::make_unique<LocalVoiceActions>(
-        std::move(decks), random, [this](const Deck &deck) { m_quizToStart = deck; },
-        [this] {
-            m_quizToStart.reset();
-            m_hostedQuiz->stop();
-        });
+        std::move(decks), random,
+        [this](const Deck &deck, const QString &introduction) { m_hostedQuiz->start(deck, introduction); },
+        [this] { m_hostedQuiz->stop(); });
     m_actions = m_ownActions.get();
 }
 
@@ -89,7 +87,6 @@ void VoiceDispatcher::start()
 void VoiceDispatcher::interrupt()
 {
     m_interrupted = true;
-    m_quizToStart.reset();
     if (m_hostedQuiz)
         m_hostedQuiz->stop();
     if (m_speaking)
@@ -152,7 +149,13 @@ QCoro::Task<> VoiceDispatcher::handle(QString utterance, Result<QList<DeckEntity
     }
     if (match->action == Action::NonstopQuiz) {
         Result<IntentResult> started = co_await m_actions->nonstopQuiz(*deck);
-        co_await respond(std::move(started));
+        if (!started) {
+            co_await respond(std::move(started));
+            co_return;
+        }
+        // Said by the quiz, wherever it plays.
+        m_status = performed;
+        Q_EMIT printed(started->text);
         co_return;
     }
     Result<IntentResult> result = co_await m_actions->quizMe(*deck, std::nullopt);
@@ -177,8 +180,6 @@ QCoro::Task<> VoiceDispatcher::respond(Result<IntentResult> result)
     }
     m_status = performed;
     co_await say(result->text);
-    if (m_quizToStart && !m_interrupted)
-        m_hostedQuiz->start(*std::exchange(m_quizToStart, std::nullopt));
 }
 
 QCoro::Task<> VoiceDispatcher::showHelp(Result<QList<DeckEntity>> decks)

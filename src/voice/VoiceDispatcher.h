@@ -22,6 +22,8 @@ class VoiceQuizEngine;
 // matches each against the shortcut phrases, asks "Which deck?" when the phrase names no deck it
 // knows, performs the action, and says and prints the dialog; a question's prompt is said and the
 // next utterance is its answer. Each line is said to its end before the next utterance is taken.
+// A nonstop quiz's dialog is only printed: the quiz says it before its first card, in whichever
+// process plays it.
 // It must outlive its conversation: destroy it once it has finished.
 class VoiceDispatcher : public QObject
 {
@@ -34,9 +36,8 @@ public:
     static constexpr int failed = 1;
     static constexpr int notUnderstood = 2;
 
-    // Hosts the actions and the nonstop quiz on `quiz`, which starts once its dialog has been said
-    // (said over it, the quiz's first line would be cut off). The conversation then lasts as long
-    // as the quiz runs.
+    // Hosts the actions and the nonstop quiz on `quiz`; the conversation then lasts as long as the
+    // quiz runs.
     VoiceDispatcher(UtteranceSource &source, DeckSource decks, std::unique_ptr<Synthesiser> speech,
                     VoiceQuizEngine &quiz, QRandomGenerator random, QObject *parent = nullptr);
     // The actions run elsewhere: the running app, over the bus.
@@ -81,7 +82,6 @@ private:
     bool m_interrupted = false;
     std::optional<QString> m_heard;
     Synthesiser::Utterance m_speaking = 0;
-    std::optional<Deck> m_quizToStart; // its dialog is being said
     // Woken by whatever the conversation may be waiting for: an utterance, a line's end, the quiz.
     Wakeup m_wakeup;
 };

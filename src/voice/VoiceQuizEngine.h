@@ -17,14 +17,17 @@ class Preferences;
 // and its back, a shorter pause, the next card, weakest cards first. Driven by the voice actions
 // and by its remote (the media keys, see VoiceQuizRemote); it reads study progress to order the
 // cards and never grades. A line cut off by another speaker of the same engine pauses the quiz,
-// so it never stays running with nothing said. UI thread only.
+// so it never stays running with nothing said. It says its own introduction before the first card,
+// so no other voice talks over its start. UI thread only.
 class VoiceQuizEngine : public QObject
 {
     Q_OBJECT
 
 public:
+    // Which line was last started.
     enum class Phase
     {
+        Introduction,
         Question,
         Answer
     };
@@ -40,7 +43,9 @@ public:
     static QList<Card> leitnerOrder(const Deck &deck, const LeitnerSync::Boxes &boxes,
                                     QRandomGenerator &random);
 
-    void start(const Deck &deck);
+    // A given introduction is said first, then the first card after the gap between cards. The
+    // remote acts on it as on a question, except that play and next go on to the first card.
+    void start(const Deck &deck, const QString &introduction = {});
     void stop();
 
     // The media remote commands.

@@ -11,6 +11,6 @@ struct VoiceServices
 {
     DeckSource decks;
     QRandomGenerator &random; // which of the weakest cards a question asks
-    std::function<void(const Deck &deck)> startQuiz;
+    std::function<void(const Deck &deck, const QString &introduction)> startQuiz;
     std::function<void()> stopQuiz;
 };

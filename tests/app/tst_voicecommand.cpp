@@ -200,7 +200,7 @@ private Q_SLOTS:
         QVERIFY(!QStandardPaths::findExecutable(u"playerctl"_s).isEmpty());
         QProcess process;
         start(process, {u"--say"_s, u"Nonstop quiz on planets in Quillet"_s});
-        // Once the dialog has been said, the quiz plays in this process's own media player.
+        // The quiz, its dialog first, plays in this process's own media player.
         QTRY_COMPARE_WITH_TIMEOUT(playerStatus(), u"Playing"_s, 60'000);
         QCOMPARE(process.state(), QProcess::Running);
         QVERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(AppConfig::applicationId));

@@ -44,7 +44,7 @@ class TestVoiceDispatcher : public QObject
     {
         explicit Fixture(QStringList utterances, bool cached = true)
             : source(std::move(utterances)), quiz(preferences, std::unique_ptr<Synthesiser>(quizSpeech),
-                                                  std::make_unique<ManualGapTimer>(), QRandomGenerator(2)),
+                                                  std::unique_ptr<GapTimer>(quizGaps), QRandomGenerator(2)),
               dispatcher(source,
                          DeckSource{preferences, http,
                                     RepositoryServer::closedOrigin().resolved(QUrl(u"/decks.json"_s))},
@@ -88,6 +88,7 @@ class TestVoiceDispatcher : public QObject
         ScriptedUtterances source;
         RecordingSynthesiser *speech = new RecordingSynthesiser;
         RecordingSynthesiser *quizSpeech = new RecordingSynthesiser;
+        ManualGapTimer *quizGaps = new ManualGapTimer;
         VoiceQuizEngine quiz;
         VoiceDispatcher dispatcher;
         QStringList out;
@@ -222,8 +223,8 @@ private Q_SLOTS:
         QTRY_COMPARE(f.exitCode, exitCode);
         QCOMPARE(f.out, out);
         QCOMPARE(f.err, err);
-        // Failures are said too.
-        QCOMPARE(f.speech->lines, out + err);
+        // Failures are said too; a nonstop quiz's dialog by the quiz.
+        QCOMPARE(f.speech->lines + f.quizSpeech->lines, out + err);
     }
 
     void lastUtteranceDecidesTheExitCode_data()
@@ -286,22 +287,21 @@ private Q_SLOTS:
             utterances.append(u"stop the quiz in quillet"_s);
         Fixture f(utterances);
         f.dispatcher.start();
-        QTRY_COMPARE(f.speech->lines, QStringList{nonstopDialog});
-        // The quiz waits for its dialog, which would otherwise cut off its first line.
-        QVERIFY(!f.quiz.isRunning());
-        QVERIFY(f.quizSpeech->lines.isEmpty());
-        f.speech->finishCurrent();
-        QTRY_COMPARE(f.quizSpeech->lines, QStringList{u"Red planet"_s});
+        QTRY_COMPARE(f.out.value(0), nonstopDialog);
+        // The quiz says its dialog itself; the dispatcher only prints it.
+        QCOMPARE(f.quizSpeech->lines.value(0), nonstopDialog);
 
         if (how == u"voice"_s) {
-            QTRY_COMPARE(f.speech->lines.size(), 2);
-            QCOMPARE(f.speech->lines.constLast(), u"Quiz stopped."_s);
+            QTRY_COMPARE(f.speech->lines, QStringList{u"Quiz stopped."_s});
             QVERIFY(!f.quiz.isRunning());
             f.speech->finishCurrent();
         } else {
-            // The input has ended; the quiz plays on.
+            // The input has ended; the quiz plays on, its first card after its dialog.
             QTRY_COMPARE(f.source.requests.size(), 2);
-            QVERIFY(f.quiz.isRunning());
+            f.quizSpeech->finishCurrent();
+            f.quizGaps->elapse();
+            QCOMPARE(f.quizSpeech->lines, (QStringList{nonstopDialog, u"Red planet"_s}));
+            QVERIFY(f.speech->lines.isEmpty());
             QCoreApplication::processEvents();
             QVERIFY(!f.exitCode);
             if (how == u"keys"_s)
