@@ -56,6 +56,11 @@ AppCore::AppCore(Setup setup)
 
 AppCore::~AppCore() = default;
 
+VoiceActions &AppCore::voiceActions()
+{
+    return *m_voiceActions;
+}
+
 std::unique_ptr<Synthesiser> AppCore::makeSynthesiser()
 {
     if (m_setup.makeSynthesiser)

@@ -25,6 +25,7 @@ class QuizLauncher;
 class StudyLauncher;
 class SpeechEngine;
 class Synthesiser;
+class VoiceActions;
 class VoiceBusService;
 class VoiceQuizEngine;
 
@@ -69,6 +70,8 @@ public:
     CardSpeaker &cardSpeaker() { return *m_cardSpeaker; }
     VoiceQuizEngine &voiceQuiz() { return *m_voiceQuiz; }
     MprisPlayer &mediaRemote() { return *m_mediaRemote; }
+    // Performed in this process, on its voice quiz.
+    VoiceActions &voiceActions();
     QuizLauncher &quizLauncher() { return *m_quizLauncher; }
     StudyLauncher &studyLauncher() { return *m_studyLauncher; }
     // Where the voice actions read the deck document.

@@ -85,19 +85,17 @@ int runVoiceCommand(int argc, char **argv, const VoiceInput &input)
 
     const std::unique_ptr<UtteranceSource> source = sourceFor(input);
     RemoteVoiceActions runningApp(session);
-    const std::unique_ptr<VoiceDispatcher> dispatcher =
-        appRuns ? std::make_unique<VoiceDispatcher>(*source, core.deckSource(), core.makeSynthesiser(),
-                                                    runningApp)
-                : std::make_unique<VoiceDispatcher>(*source, core.deckSource(), core.makeSynthesiser(),
-                                                    core.voiceQuiz(), core.newRandom());
-    QObject::connect(dispatcher.get(), &VoiceDispatcher::printed,
+    VoiceActions &actions = appRuns ? runningApp : core.voiceActions();
+    VoiceQuizEngine *hostedQuiz = appRuns ? nullptr : &core.voiceQuiz();
+    VoiceDispatcher dispatcher(*source, core.deckSource(), core.makeSynthesiser(), actions, hostedQuiz);
+    QObject::connect(&dispatcher, &VoiceDispatcher::printed,
                      [](const QString &line) { printLine(stdout, line); });
-    QObject::connect(dispatcher.get(), &VoiceDispatcher::errorPrinted,
+    QObject::connect(&dispatcher, &VoiceDispatcher::errorPrinted,
                      [](const QString &line) { printLine(stderr, line); });
     QObject::connect(
-        dispatcher.get(), &VoiceDispatcher::finished, &application,
+        &dispatcher, &VoiceDispatcher::finished, &application,
         [](int exitCode) { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
-    interruptOnSignals(application, [&dispatcher] { dispatcher->interrupt(); });
-    dispatcher->start();
+    interruptOnSignals(application, [&dispatcher] { dispatcher.interrupt(); });
+    dispatcher.start();
     return QCoreApplication::exec();
 }

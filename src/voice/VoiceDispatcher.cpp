@@ -1,9 +1,9 @@
 #include "VoiceDispatcher.h"
 
 #include "DeckQuery.h"
-#include "LocalVoiceActions.h"
 #include "QuilletShortcuts.h"
 #include "QuizError.h"
+#include "VoiceActions.h"
 #include "VoiceQuizEngine.h"
 
 using namespace Qt::StringLiterals;
@@ -25,9 +25,10 @@ QStringList namesOf(const Result<QList<DeckEntity>> &decks)
 } // namespace
 
 VoiceDispatcher::VoiceDispatcher(UtteranceSource &source, DeckSource decks,
-                                 std::unique_ptr<Synthesiser> speech, VoiceQuizEngine *quiz, QObject *parent)
+                                 std::unique_ptr<Synthesiser> speech, VoiceActions &actions,
+                                 VoiceQuizEngine *hostedQuiz, QObject *parent)
     : QObject(parent), m_source(source), m_decks(std::move(decks)), m_speech(std::move(speech)),
-      m_hostedQuiz(quiz)
+      m_actions(actions), m_hostedQuiz(hostedQuiz)
 {
     const auto answered = [this](std::optional<QString> heard) {
         if (!m_listening)
@@ -56,25 +57,6 @@ VoiceDispatcher::VoiceDispatcher(UtteranceSource &source, DeckSource decks,
     connect(m_speech.get(), &Synthesiser::cancelled, this, lineEnded);
     if (m_hostedQuiz)
         connect(m_hostedQuiz, &VoiceQuizEngine::nowPlayingChanged, this, [this] { m_wakeup.wake(); });
-}
-
-VoiceDispatcher::VoiceDispatcher(UtteranceSource &source, DeckSource decks,
-                                 std::unique_ptr<Synthesiser> speech, VoiceQuizEngine &quiz,
-                                 QRandomGenerator random, QObject *parent)
-    : VoiceDispatcher(source, decks, std::move(speech), &quiz, parent)
-{
-    m_ownActions = std::make_unique<LocalVoiceActions>(
-        std::move(decks), random,
-        [this](const Deck &deck, const QString &introduction) { m_hostedQuiz->start(deck, introduction); },
-        [this] { m_hostedQuiz->stop(); });
-    m_actions = m_ownActions.get();
-}
-
-VoiceDispatcher::VoiceDispatcher(UtteranceSource &source, DeckSource decks,
-                                 std::unique_ptr<Synthesiser> speech, VoiceActions &actions, QObject *parent)
-    : VoiceDispatcher(source, std::move(decks), std::move(speech), nullptr, parent)
-{
-    m_actions = &actions;
 }
 
 VoiceDispatcher::~VoiceDispatcher() = default;
@@ -124,7 +106,7 @@ QCoro::Task<> VoiceDispatcher::handle(QString utterance, Result<QList<DeckEntity
         co_return;
     }
     if (match->action == Action::StopQuiz) {
-        Result<IntentResult> stopped = co_await m_actions->stopQuiz();
+        Result<IntentResult> stopped = co_await m_actions.stopQuiz();
         co_await respond(std::move(stopped));
         co_return;
     }
@@ -148,7 +130,7 @@ QCoro::Task<> VoiceDispatcher::handle(QString utterance, Result<QList<DeckEntity
         }
     }
     if (match->action == Action::NonstopQuiz) {
-        Result<IntentResult> started = co_await m_actions->nonstopQuiz(*deck);
+        Result<IntentResult> started = co_await m_actions.nonstopQuiz(*deck);
         if (!started) {
             co_await respond(std::move(started));
             co_return;
@@ -158,14 +140,14 @@ QCoro::Task<> VoiceDispatcher::handle(QString utterance, Result<QList<DeckEntity
         Q_EMIT printed(started->text);
         co_return;
     }
-    Result<IntentResult> result = co_await m_actions->quizMe(*deck, std::nullopt);
+    Result<IntentResult> result = co_await m_actions.quizMe(*deck, std::nullopt);
     while (result && result->kind == IntentResult::Kind::AnswerRequest) {
         m_status = performed;
         co_await say(result->text);
         const std::optional<QString> answer = co_await listen(Expect::Answer, QStringList());
         if (!answer)
             co_return;
-        result = co_await m_actions->quizMe(*deck, *answer);
+        result = co_await m_actions.quizMe(*deck, *answer);
     }
     co_await respond(std::move(result));
 }

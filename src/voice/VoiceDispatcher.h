@@ -11,7 +11,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QRandomGenerator>
 #include <memory>
 #include <optional>
 
@@ -36,13 +35,11 @@ public:
     static constexpr int failed = 1;
     static constexpr int notUnderstood = 2;
 
-    // Hosts the actions and the nonstop quiz on `quiz`; the conversation then lasts as long as the
-    // quiz runs.
+    // Performs the actions with `actions`. When they play the nonstop quiz in this process, on
+    // `hostedQuiz`, the conversation lasts as long as it runs and Ctrl+C stops it; without one they
+    // run elsewhere (the running app, over the bus).
     VoiceDispatcher(UtteranceSource &source, DeckSource decks, std::unique_ptr<Synthesiser> speech,
-                    VoiceQuizEngine &quiz, QRandomGenerator random, QObject *parent = nullptr);
-    // The actions run elsewhere: the running app, over the bus.
-    VoiceDispatcher(UtteranceSource &source, DeckSource decks, std::unique_ptr<Synthesiser> speech,
-                    VoiceActions &actions, QObject *parent = nullptr);
+                    VoiceActions &actions, VoiceQuizEngine *hostedQuiz, QObject *parent = nullptr);
     ~VoiceDispatcher() override;
 
     // Begins the conversation. It finishes once the utterances have ended, the last line has been
@@ -58,9 +55,6 @@ Q_SIGNALS:
     void finished(int exitCode);
 
 private:
-    VoiceDispatcher(UtteranceSource &source, DeckSource decks, std::unique_ptr<Synthesiser> speech,
-                    VoiceQuizEngine *quiz, QObject *parent);
-
     QCoro::Task<> converse();
     QCoro::Task<> handle(QString utterance, Result<QList<DeckEntity>> decks);
     QCoro::Task<> respond(Result<IntentResult> result);
@@ -72,9 +66,8 @@ private:
     UtteranceSource &m_source;
     DeckSource m_decks;
     std::unique_ptr<Synthesiser> m_speech;
+    VoiceActions &m_actions;
     VoiceQuizEngine *m_hostedQuiz;
-    std::unique_ptr<VoiceActions> m_ownActions;
-    VoiceActions *m_actions = nullptr;
 
     int m_status = performed;
     bool m_listening = false;

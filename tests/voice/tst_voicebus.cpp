@@ -190,7 +190,7 @@ private Q_SLOTS:
         ScriptedUtterances source({u"quiz me on planets in quillet"_s, u"Mars"_s});
         auto *speech = new RecordingSynthesiser;
         VoiceDispatcher dispatcher(source, f.core.deckSource(), std::unique_ptr<Synthesiser>(speech),
-                                   runningApp);
+                                   runningApp, nullptr);
         QStringList out;
         std::optional<int> exitCode;
         connect(&dispatcher, &VoiceDispatcher::printed, &dispatcher,
@@ -215,7 +215,7 @@ private Q_SLOTS:
         ScriptedUtterances source({u"nonstop quiz on planets in quillet"_s});
         auto *speech = new RecordingSynthesiser(&f.room);
         VoiceDispatcher dispatcher(source, f.core.deckSource(), std::unique_ptr<Synthesiser>(speech),
-                                   runningApp);
+                                   runningApp, nullptr);
         QStringList out;
         std::optional<int> exitCode;
         connect(&dispatcher, &VoiceDispatcher::printed, &dispatcher,

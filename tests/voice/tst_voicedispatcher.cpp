@@ -1,6 +1,7 @@
 #include "DeckDocument.h"
 #include "DeckStore.h"
 #include "Http.h"
+#include "LocalVoiceActions.h"
 #include "ManualGapTimer.h"
 #include "Preferences.h"
 #include "QuilletShortcuts.h"
@@ -45,10 +46,11 @@ class TestVoiceDispatcher : public QObject
         explicit Fixture(QStringList utterances, bool cached = true)
             : source(std::move(utterances)), quiz(preferences, std::unique_ptr<Synthesiser>(quizSpeech),
                                                   std::unique_ptr<GapTimer>(quizGaps), QRandomGenerator(2)),
-              dispatcher(source,
-                         DeckSource{preferences, http,
-                                    RepositoryServer::closedOrigin().resolved(QUrl(u"/decks.json"_s))},
-                         std::unique_ptr<Synthesiser>(speech), quiz, QRandomGenerator(1))
+              actions(
+                  decks(), QRandomGenerator(1),
+                  [this](const Deck &deck, const QString &introduction) { quiz.start(deck, introduction); },
+                  [this] { quiz.stop(); }),
+              dispatcher(source, decks(), std::unique_ptr<Synthesiser>(speech), actions, &quiz)
         {
             if (cached)
                 preferences.setData(DeckStore::cacheKey, DeckDocument::write(DeckFile{{planets, moons}}));
@@ -60,6 +62,11 @@ class TestVoiceDispatcher : public QObject
                     [this](int code) { exitCode = code; });
         }
 
+        DeckSource decks()
+        {
+            return DeckSource{preferences, http,
+                              RepositoryServer::closedOrigin().resolved(QUrl(u"/decks.json"_s))};
+        }
         // Says each line of the conversation to its end until it finishes; absent when it does not.
         std::optional<int> run()
         {
@@ -90,6 +97,7 @@ class TestVoiceDispatcher : public QObject
         RecordingSynthesiser *quizSpeech = new RecordingSynthesiser;
         ManualGapTimer *quizGaps = new ManualGapTimer;
         VoiceQuizEngine quiz;
+        LocalVoiceActions actions;
         VoiceDispatcher dispatcher;
         QStringList out;
         QStringList err;
