@@ -13,6 +13,7 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -67,9 +68,7 @@ void printLine(std::FILE *stream, const QString &line)
     std::fflush(stream);
 }
 
-} // namespace
-
-int runVoiceCommand(int argc, char **argv, const VoiceInput &input)
+int converse(int argc, char **argv, const VoiceInput &input)
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(u"quillet"_s);
@@ -98,4 +97,17 @@ int runVoiceCommand(int argc, char **argv, const VoiceInput &input)
     interruptOnSignals(application, [&dispatcher] { dispatcher.interrupt(); });
     dispatcher.start();
     return QCoreApplication::exec();
+}
+
+} // namespace
+
+void runVoiceCommand(int argc, char **argv, const VoiceInput &input)
+{
+    const int exitCode = converse(argc, argv, input);
+    // Qt Multimedia drops its sound server connection in an exit handler while its PulseAudio
+    // thread still runs, and crashes when the server has something to say just then, as it has
+    // right after a line was cut off (a quiz stopped mid-line). Ours is all gone by now, so the
+    // exit handlers are skipped.
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
 }
