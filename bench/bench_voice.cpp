@@ -9,6 +9,7 @@
 #include "DeckStore.h"
 #include "GapTimer.h"
 #include "Http.h"
+#include "LocalVoiceActions.h"
 #include "OfflineDecks.h"
 #include "Preferences.h"
 #include "SpeechEngine.h"
@@ -103,9 +104,13 @@ void utteranceToSpeech(benchmark::State &state, const QString &engineName)
     auto *speech = new TextToSpeechSynthesiser(engine);
     VoiceQuizEngine quiz(*decks.preferences, std::make_unique<TextToSpeechSynthesiser>(engine),
                          std::make_unique<SteadyGapTimer>(), QRandomGenerator(1));
+    LocalVoiceActions actions(
+        decks.source(), QRandomGenerator(2),
+        [&quiz](const Deck &deck, const QString &introduction) { quiz.start(deck, introduction); },
+        [&quiz] { quiz.stop(); });
     Keyboard keyboard;
-    VoiceDispatcher dispatcher(keyboard, decks.source(), std::unique_ptr<Synthesiser>(speech), quiz,
-                               QRandomGenerator(2));
+    VoiceDispatcher dispatcher(keyboard, decks.source(), std::unique_ptr<Synthesiser>(speech), actions,
+                               &quiz);
     QSignalSpy started(speech, &Synthesiser::started);
     QSignalSpy finished(speech, &Synthesiser::finished);
     QSignalSpy errors(&dispatcher, &VoiceDispatcher::errorPrinted);

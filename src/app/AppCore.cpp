@@ -47,7 +47,8 @@ AppCore::AppCore(Setup setup)
           std::make_unique<VoiceQuizEngine>(*m_progress, makeSynthesiser(), makeGapTimer(), newRandom())),
       m_voiceActions(std::make_unique<LocalVoiceActions>(
           *m_voiceDecks, *m_preferences, *m_progress, newRandom(),
-          [this](const Deck &deck) { m_voiceQuiz->start(deck); }, [this] { m_voiceQuiz->stop(); })),
+          [this](const Deck &deck, const QString &introduction) { m_voiceQuiz->start(deck, introduction); },
+          [this] { m_voiceQuiz->stop(); })),
       m_voiceBus(std::make_unique<VoiceBusService>(m_setup.bus, *m_voiceDecks, *m_voiceActions)),
       m_mediaRemote(std::make_unique<MprisPlayer>(m_setup.bus)),
       m_quizLauncher(std::make_unique<QuizLauncher>(

@@ -27,6 +27,7 @@ class QQmlEngine;
 class QuizLauncher;
 class StudyLauncher;
 class Synthesiser;
+class VoiceActions;
 class VoiceBusService;
 class VoiceActions;
 class VoiceQuizEngine;
@@ -52,8 +53,8 @@ public:
         // offline copy (quillet voice, which does not).
         bool voiceReadsOfflineCopy = false;
         std::optional<quint32> randomSeed; // from the system when absent
-        // The media remote and the voice actions register on it; a disconnected bus leaves the
-        // quiz without either.
+        // The voice actions take the app's name on it, and the media remote the player's while
+        // the quiz plays; a disconnected bus leaves the quiz without either.
         QDBusConnection bus = QDBusConnection::sessionBus();
         // Each speaker gets one of its own; by default one on the core's speech engine.
         std::function<std::unique_ptr<Synthesiser>()> makeSynthesiser;
@@ -111,8 +112,6 @@ private:
     std::unique_ptr<CardSpeaker> m_cardSpeaker;
     std::unique_ptr<VoiceQuizEngine> m_voiceQuiz;
     std::unique_ptr<LocalVoiceActions> m_voiceActions;
-    // Before the media remote, which takes the bus name: a caller that sees the name finds the
-    // actions.
     std::unique_ptr<VoiceBusService> m_voiceBus;
     std::unique_ptr<MprisPlayer> m_mediaRemote;
     std::unique_ptr<QuizLauncher> m_quizLauncher;

@@ -1,7 +1,7 @@
 #include "VoiceCommand.h"
 
+#include "AppConfig.h"
 #include "AppCore.h"
-#include "MprisPlayer.h"
 #include "RecognisedUtterances.h"
 #include "RemoteVoiceActions.h"
 #include "TypedUtterances.h"
@@ -13,6 +13,7 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -67,39 +68,47 @@ void printLine(std::FILE *stream, const QString &line)
     std::fflush(stream);
 }
 
-} // namespace
-
-int runVoiceCommand(int argc, char **argv, const VoiceInput &input)
+int converse(int argc, char **argv, const VoiceInput &input)
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(u"quillet"_s);
 
     QDBusConnection session = QDBusConnection::sessionBus();
     const bool appRuns =
-        session.isConnected() && session.interface()->isServiceRegistered(MprisPlayer::serviceName).value();
+        session.isConnected() && session.interface()->isServiceRegistered(AppConfig::applicationId).value();
     AppCore::Setup setup;
     setup.voiceReadsOfflineCopy = true;
-    // Only a host takes the app's bus name, with the media remote and the actions on it.
+    // Only a host takes the app's bus name with the actions, and the media remote's while it plays.
     if (appRuns)
         setup.bus = QDBusConnection(u"not hosting"_s);
     AppCore core(std::move(setup));
 
     const std::unique_ptr<UtteranceSource> source = sourceFor(input);
     RemoteVoiceActions runningApp(session);
-    const std::unique_ptr<VoiceDispatcher> dispatcher =
-        appRuns ? std::make_unique<VoiceDispatcher>(*source, core.deckSource(), core.makeSynthesiser(),
-                                                    runningApp)
-                : std::make_unique<VoiceDispatcher>(*source, core.deckSource(), core.makeSynthesiser(),
-                                                    core.voiceQuiz(), core.preferences(), core.progress(),
-                                                    core.newRandom());
-    QObject::connect(dispatcher.get(), &VoiceDispatcher::printed,
+    VoiceActions &actions = appRuns ? runningApp : core.voiceActions();
+    VoiceQuizEngine *hostedQuiz = appRuns ? nullptr : &core.voiceQuiz();
+    VoiceDispatcher dispatcher(*source, core.deckSource(), core.makeSynthesiser(), actions, hostedQuiz);
+    QObject::connect(&dispatcher, &VoiceDispatcher::printed,
                      [](const QString &line) { printLine(stdout, line); });
-    QObject::connect(dispatcher.get(), &VoiceDispatcher::errorPrinted,
+    QObject::connect(&dispatcher, &VoiceDispatcher::errorPrinted,
                      [](const QString &line) { printLine(stderr, line); });
     QObject::connect(
-        dispatcher.get(), &VoiceDispatcher::finished, &application,
+        &dispatcher, &VoiceDispatcher::finished, &application,
         [](int exitCode) { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
-    interruptOnSignals(application, [&dispatcher] { dispatcher->interrupt(); });
-    dispatcher->start();
+    interruptOnSignals(application, [&dispatcher] { dispatcher.interrupt(); });
+    dispatcher.start();
     return QCoreApplication::exec();
+}
+
+} // namespace
+
+void runVoiceCommand(int argc, char **argv, const VoiceInput &input)
+{
+    const int exitCode = converse(argc, argv, input);
+    // Qt Multimedia drops its sound server connection in an exit handler while its PulseAudio
+    // thread still runs, and crashes when the server has something to say just then, as it has
+    // right after a line was cut off (a quiz stopped mid-line). Ours is all gone by now, so the
+    // exit handlers are skipped.
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
 }

@@ -1,3 +1,4 @@
+#include "AppConfig.h"
 #include "CommandLine.h"
 #include "DemoRepository.h"
 #include "FirstFrameReport.h"
@@ -30,7 +31,7 @@ int main(int argc, char *argv[])
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(u"quillet"_s);
     QGuiApplication::setApplicationDisplayName(u"Quillet"_s);
-    QGuiApplication::setDesktopFileName(u"quillet"_s);
+    QGuiApplication::setDesktopFileName(AppConfig::applicationId);
 
     Look::apply();
     if (options.selfTest)

@@ -18,6 +18,10 @@ QString projectURL();  // QUILLET_PROJECT_URL
 QString version();     // QUILLET_VERSION
 QString buildNumber(); // QUILLET_BUILD_NUMBER
 
+// The app's own id: its name on the session bus, its desktop file's name and the name a second
+// instance finds the first by.
+inline const QString applicationId = QStringLiteral("com.vantrel.quillet");
+
 // The repository holding decks.json.
 inline const QString repository = QStringLiteral("quillet");
 

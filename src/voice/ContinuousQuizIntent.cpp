@@ -11,8 +11,9 @@ QCoro::Task<Result<IntentResult>> ContinuousQuizIntent::perform(VoiceServices se
     const Result<Deck> loaded = co_await DeckData::deck(services.decks, intent.deck.id);
     if (!loaded)
         co_return loaded.error();
-    services.startQuiz(loaded.value());
-    co_return IntentResult::dialog(u"Starting "_s + intent.deck.name +
-                                   u". I'll read a card, give you a moment, then say the answer. Use next "
-                                   u"to skip, pause to stop."_s);
+    const QString dialog = u"Starting "_s + intent.deck.name +
+                           u". I'll read a card, give you a moment, then say the answer. Use next to skip, "
+                           u"pause to stop."_s;
+    services.startQuiz(loaded.value(), dialog);
+    co_return IntentResult::dialog(dialog);
 }

@@ -7,7 +7,8 @@
 
 #include <QCoro/QCoroTask>
 
-// Starts the nonstop voice quiz over a deck.
+// Starts the nonstop voice quiz over a deck. The quiz says the dialog before its first card, so
+// whoever performed the action shows the dialog rather than say it over the quiz.
 struct ContinuousQuizIntent
 {
     DeckEntity deck;

@@ -4,9 +4,10 @@
 #include "QuizMeIntent.h"
 #include "StopQuizIntent.h"
 
-LocalVoiceActions::LocalVoiceActions(DeckSource &decks, Preferences &preferences, ProgressStore &progress,
-                                     QRandomGenerator random, std::function<void(const Deck &deck)> startQuiz,
-                                     std::function<void()> stopQuiz)
+LocalVoiceActions::LocalVoiceActions(
+    DeckSource &decks, Preferences &preferences, ProgressStore &progress, QRandomGenerator random,
+    std::function<void(const Deck &deck, const QString &introduction)> startQuiz,
+    std::function<void()> stopQuiz)
     : m_random(random), m_services{decks,    preferences,          progress,
                                    m_random, std::move(startQuiz), std::move(stopQuiz)}
 {}

@@ -8,7 +8,8 @@ class LocalVoiceActions final : public VoiceActions
 {
 public:
     LocalVoiceActions(DeckSource &decks, Preferences &preferences, ProgressStore &progress,
-                      QRandomGenerator random, std::function<void(const Deck &deck)> startQuiz,
+                      QRandomGenerator random,
+                      std::function<void(const Deck &deck, const QString &introduction)> startQuiz,
                       std::function<void()> stopQuiz);
 
     QCoro::Task<Result<IntentResult>> quizMe(DeckEntity deck, std::optional<QString> answer) override;

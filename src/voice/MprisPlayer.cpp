@@ -1,5 +1,6 @@
 #include "MprisPlayer.h"
 
+#include "AppConfig.h"
 #include "MediaPlayer2Adaptor.h"
 #include "PlayerAdaptor.h"
 
@@ -11,18 +12,25 @@ MprisPlayer::MprisPlayer(QDBusConnection bus, QObject *parent) : QObject(parent)
 {
     new MediaPlayer2Adaptor(this);
     new PlayerAdaptor(this);
-    if (!m_bus.isConnected())
-        return;
-    if (!m_bus.registerObject(objectPath, this))
+}
+
+MprisPlayer::~MprisPlayer()
+{
+    release();
+}
+
+void MprisPlayer::claim()
+{
+    if (!m_bus.isConnected() || !m_bus.registerObject(objectPath, this))
         return;
     m_registered = m_bus.registerService(serviceName);
     if (!m_registered)
         m_bus.unregisterObject(objectPath);
 }
 
-MprisPlayer::~MprisPlayer()
+void MprisPlayer::release()
 {
-    if (!m_registered)
+    if (!std::exchange(m_registered, false))
         return;
     m_bus.unregisterService(serviceName);
     m_bus.unregisterObject(objectPath);
@@ -35,7 +43,7 @@ QString MprisPlayer::identity()
 
 QString MprisPlayer::desktopEntry()
 {
-    return u"quillet"_s;
+    return AppConfig::applicationId;
 }
 
 QString MprisPlayer::playbackStatus() const
@@ -61,7 +69,10 @@ void MprisPlayer::setNowPlaying(const std::optional<NowPlaying> &nowPlaying)
 {
     const QString oldStatus = playbackStatus();
     const QVariantMap oldMetadata = metadata();
+    const bool wasShown = m_nowPlaying.has_value();
     m_nowPlaying = nowPlaying;
+    if (m_nowPlaying && !wasShown)
+        claim();
 
     // QtDBus does not announce property changes itself.
     QVariantMap changed;
@@ -69,10 +80,13 @@ void MprisPlayer::setNowPlaying(const std::optional<NowPlaying> &nowPlaying)
         changed.insert(u"PlaybackStatus"_s, playbackStatus());
     if (metadata() != oldMetadata)
         changed.insert(u"Metadata"_s, metadata());
-    if (changed.isEmpty() || !m_registered)
-        return;
-    QDBusMessage signal =
-        QDBusMessage::createSignal(objectPath, u"org.freedesktop.DBus.Properties"_s, u"PropertiesChanged"_s);
-    signal << u"org.mpris.MediaPlayer2.Player"_s << changed << QStringList();
-    m_bus.send(signal);
+    if (!changed.isEmpty() && m_registered) {
+        QDBusMessage signal = QDBusMessage::createSignal(objectPath, u"org.freedesktop.DBus.Properties"_s,
+                                                         u"PropertiesChanged"_s);
+        signal << u"org.mpris.MediaPlayer2.Player"_s << changed << QStringList();
+        m_bus.send(signal);
+    }
+
+    if (!m_nowPlaying)
+        release();
 }

@@ -10,7 +10,8 @@
 #include <optional>
 
 // The voice quiz as a desktop media player (MPRIS 2): media keys, headset buttons and the desktop's
-// media controls send its commands, and it shows the now-playing card. The generated adaptors read
+// media controls send its commands, and it shows the now-playing card. It is on the bus only while
+// something plays or is paused, so the desktop shows no idle player. The generated adaptors read
 // the properties and call the methods below. A missing bus or a taken name leaves it unregistered
 // and silent.
 class MprisPlayer : public QObject
@@ -48,9 +49,11 @@ public:
     explicit MprisPlayer(QDBusConnection bus, QObject *parent = nullptr);
     ~MprisPlayer() override;
 
+    // Holds the player's name and object.
     bool registered() const { return m_registered; }
 
-    // Absent clears what the desktop shows. Sends PropertiesChanged for what changed.
+    // Sends PropertiesChanged for what changed. The first present value claims the player's name,
+    // absent releases it once the desktop has been told that nothing plays.
     void setNowPlaying(const std::optional<NowPlaying> &nowPlaying);
 
     QString playbackStatus() const;
@@ -86,6 +89,8 @@ private:
     static QStringList none() { return {}; }
     static QString identity();
     static QString desktopEntry();
+    void claim();
+    void release();
 
     QDBusConnection m_bus;
     bool m_registered = false;

@@ -1,6 +1,6 @@
 #include "RemoteVoiceActions.h"
 
-#include "MprisPlayer.h"
+#include "AppConfig.h"
 #include "VoiceBusService.h"
 
 #include <QCoro/QCoroDBusPendingCall>
@@ -17,7 +17,7 @@ constexpr int callTimeoutMilliseconds = 90'000;
 QCoro::Task<Result<QDBusMessage>> call(QDBusConnection bus, QString method, QVariantList arguments)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(
-        MprisPlayer::serviceName, VoiceBusService::objectPath, VoiceBusService::interfaceName, method);
+        AppConfig::applicationId, VoiceBusService::objectPath, VoiceBusService::interfaceName, method);
     message.setArguments(arguments);
     const QDBusPendingCall pending = bus.asyncCall(message, callTimeoutMilliseconds);
     const QDBusMessage reply = co_await pending;

@@ -1,5 +1,6 @@
 #include "VoiceBusService.h"
 
+#include "AppConfig.h"
 #include "DeckQuery.h"
 #include "QuizError.h"
 #include "VoiceActions.h"
@@ -69,14 +70,21 @@ VoiceBusService::VoiceBusService(QDBusConnection bus, DeckSource &decks, VoiceAc
                                  QObject *parent)
     : QObject(parent), m_bus(std::move(bus)), m_decks(decks), m_actions(actions)
 {
-    m_registered =
-        m_bus.isConnected() && m_bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);
+    // The object first: a caller that sees the name finds the actions.
+    if (!m_bus.isConnected() ||
+        !m_bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots))
+        return;
+    m_registered = m_bus.registerService(AppConfig::applicationId);
+    if (!m_registered)
+        m_bus.unregisterObject(objectPath);
 }
 
 VoiceBusService::~VoiceBusService()
 {
-    if (m_registered)
-        m_bus.unregisterObject(objectPath);
+    if (!m_registered)
+        return;
+    m_bus.unregisterService(AppConfig::applicationId);
+    m_bus.unregisterObject(objectPath);
 }
 
 QString VoiceBusService::QuizMe(const QString &deck, const QString &answer, bool &awaitingAnswer)

@@ -9,10 +9,9 @@
 class VoiceActions;
 
 // The voice actions on the session bus, for a desktop's voice assistant, a keyboard shortcut, a
-// script or `quillet voice`. The object sits beside the media remote under the one name the app
-// owns (MprisPlayer::serviceName): whoever owns that name hosts the quiz, so a caller reaches the
-// process whose media controls show it. A deck is given by its id or its name; a failure is a
-// D-Bus error (errorName) whose message is the text to say.
+// script or `quillet voice`, under the app's own name (AppConfig::applicationId): whoever owns that
+// name hosts the quiz, so a caller reaches the process that plays it. A deck is given by its id or
+// its name; a failure is a D-Bus error (errorName) whose message is the text to say.
 class VoiceBusService : public QObject, protected QDBusContext
 {
     Q_OBJECT
@@ -23,7 +22,7 @@ public:
     static inline const QString interfaceName = QStringLiteral("com.vantrel.quillet.Voice");
     static inline const QString errorName = QStringLiteral("com.vantrel.quillet.Voice.Failed");
 
-    // A missing bus leaves it unregistered; nothing else changes.
+    // A missing bus or a taken name leaves it unregistered; nothing else changes.
     VoiceBusService(QDBusConnection bus, DeckSource &decks, VoiceActions &actions, QObject *parent = nullptr);
     ~VoiceBusService() override;
 

@@ -1,9 +1,9 @@
 #include "VoiceDispatcher.h"
 
 #include "DeckQuery.h"
-#include "LocalVoiceActions.h"
 #include "QuilletShortcuts.h"
 #include "QuizError.h"
+#include "VoiceActions.h"
 #include "VoiceQuizEngine.h"
 
 using namespace Qt::StringLiterals;
@@ -25,8 +25,10 @@ QStringList namesOf(const Result<QList<DeckEntity>> &decks)
 } // namespace
 
 VoiceDispatcher::VoiceDispatcher(UtteranceSource &source, DeckSource &decks,
-                                 std::unique_ptr<Synthesiser> speech, VoiceQuizEngine *quiz, QObject *parent)
-    : QObject(parent), m_source(source), m_decks(decks), m_speech(std::move(speech)), m_hostedQuiz(quiz)
+                                 std::unique_ptr<Synthesiser> speech, VoiceActions &actions,
+                                 VoiceQuizEngine *hostedQuiz, QObject *parent)
+    : QObject(parent), m_source(source), m_decks(decks), m_speech(std::move(speech)), m_actions(actions),
+      m_hostedQuiz(hostedQuiz)
 {
     const auto answered = [this](std::optional<QString> heard) {
         if (!m_listening)
@@ -34,7 +36,7 @@ VoiceDispatcher::VoiceDispatcher(UtteranceSource &source, DeckSource &decks,
         m_listening = false;
         m_sourceEnded = !heard;
         m_heard = std::move(heard);
-        wake();
+        m_wakeup.wake();
     };
     connect(&m_source, &UtteranceSource::heard, this, answered);
     connect(&m_source, &UtteranceSource::ended, this, [answered] { answered(std::nullopt); });
@@ -48,35 +50,13 @@ VoiceDispatcher::VoiceDispatcher(UtteranceSource &source, DeckSource &decks,
     const auto lineEnded = [this](Synthesiser::Utterance utterance) {
         if (utterance && utterance == m_speaking) {
             m_speaking = 0;
-            wake();
+            m_wakeup.wake();
         }
     };
     connect(m_speech.get(), &Synthesiser::finished, this, lineEnded);
     connect(m_speech.get(), &Synthesiser::cancelled, this, lineEnded);
     if (m_hostedQuiz)
-        connect(m_hostedQuiz, &VoiceQuizEngine::nowPlayingChanged, this, &VoiceDispatcher::wake);
-}
-
-VoiceDispatcher::VoiceDispatcher(UtteranceSource &source, DeckSource &decks,
-                                 std::unique_ptr<Synthesiser> speech, VoiceQuizEngine &quiz,
-                                 Preferences &preferences, ProgressStore &progress, QRandomGenerator random,
-                                 QObject *parent)
-    : VoiceDispatcher(source, decks, std::move(speech), &quiz, parent)
-{
-    m_ownActions = std::make_unique<LocalVoiceActions>(
-        decks, preferences, progress, random, [this](const Deck &deck) { m_quizToStart = deck; },
-        [this] {
-            m_quizToStart.reset();
-            m_hostedQuiz->stop();
-        });
-    m_actions = m_ownActions.get();
-}
-
-VoiceDispatcher::VoiceDispatcher(UtteranceSource &source, DeckSource &decks,
-                                 std::unique_ptr<Synthesiser> speech, VoiceActions &actions, QObject *parent)
-    : VoiceDispatcher(source, decks, std::move(speech), nullptr, parent)
-{
-    m_actions = &actions;
+        connect(m_hostedQuiz, &VoiceQuizEngine::nowPlayingChanged, this, [this] { m_wakeup.wake(); });
 }
 
 VoiceDispatcher::~VoiceDispatcher() = default;
@@ -89,7 +69,6 @@ void VoiceDispatcher::start()
 void VoiceDispatcher::interrupt()
 {
     m_interrupted = true;
-    m_quizToStart.reset();
     if (m_hostedQuiz)
         m_hostedQuiz->stop();
     if (m_speaking)
@@ -100,16 +79,7 @@ void VoiceDispatcher::interrupt()
         m_sourceEnded = true;
         m_heard.reset();
     }
-    wake();
-}
-
-// Resumed from the event loop, never from inside whatever woke it (the quiz stopping, a line
-// ending), and once only.
-void VoiceDispatcher::wake()
-{
-    if (const std::coroutine_handle<> conversation = std::exchange(m_sleeping, {}))
-        QMetaObject::invokeMethod(
-            this, [conversation] { conversation.resume(); }, Qt::QueuedConnection);
+    m_wakeup.wake();
 }
 
 QCoro::Task<> VoiceDispatcher::converse()
@@ -124,7 +94,7 @@ QCoro::Task<> VoiceDispatcher::converse()
         co_await handle(*utterance, std::move(decks));
     }
     while (m_hostedQuiz && m_hostedQuiz->isRunning() && !m_interrupted)
-        co_await sleep();
+        co_await m_wakeup.wait();
     Q_EMIT finished(m_status);
 }
 
@@ -136,7 +106,7 @@ QCoro::Task<> VoiceDispatcher::handle(QString utterance, Result<QList<DeckEntity
         co_return;
     }
     if (match->action == Action::StopQuiz) {
-        Result<IntentResult> stopped = co_await m_actions->stopQuiz();
+        Result<IntentResult> stopped = co_await m_actions.stopQuiz();
         co_await respond(std::move(stopped));
         co_return;
     }
@@ -160,18 +130,24 @@ QCoro::Task<> VoiceDispatcher::handle(QString utterance, Result<QList<DeckEntity
         }
     }
     if (match->action == Action::NonstopQuiz) {
-        Result<IntentResult> started = co_await m_actions->nonstopQuiz(*deck);
-        co_await respond(std::move(started));
+        Result<IntentResult> started = co_await m_actions.nonstopQuiz(*deck);
+        if (!started) {
+            co_await respond(std::move(started));
+            co_return;
+        }
+        // Said by the quiz, wherever it plays.
+        m_status = performed;
+        Q_EMIT printed(started->text);
         co_return;
     }
-    Result<IntentResult> result = co_await m_actions->quizMe(*deck, std::nullopt);
+    Result<IntentResult> result = co_await m_actions.quizMe(*deck, std::nullopt);
     while (result && result->kind == IntentResult::Kind::AnswerRequest) {
         m_status = performed;
         co_await say(result->text);
         const std::optional<QString> answer = co_await listen(Expect::Answer, QStringList());
         if (!answer)
             co_return;
-        result = co_await m_actions->quizMe(*deck, *answer);
+        result = co_await m_actions.quizMe(*deck, *answer);
     }
     co_await respond(std::move(result));
 }
@@ -186,8 +162,6 @@ QCoro::Task<> VoiceDispatcher::respond(Result<IntentResult> result)
     }
     m_status = performed;
     co_await say(result->text);
-    if (m_quizToStart && !m_interrupted)
-        m_hostedQuiz->start(*std::exchange(m_quizToStart, std::nullopt));
 }
 
 QCoro::Task<> VoiceDispatcher::showHelp(Result<QList<DeckEntity>> decks)
@@ -215,7 +189,7 @@ QCoro::Task<std::optional<QString>> VoiceDispatcher::listen(Expect expect, QStri
     m_heard.reset();
     m_source.next(expect, commandPhrases);
     while (m_listening)
-        co_await sleep();
+        co_await m_wakeup.wait();
     co_return m_heard;
 }
 
@@ -231,5 +205,5 @@ QCoro::Task<> VoiceDispatcher::speak(QString line)
         co_return;
     m_speaking = m_speech->say(line);
     while (m_speaking)
-        co_await sleep();
+        co_await m_wakeup.wait();
 }

@@ -7,11 +7,10 @@
 #include "Records.h"
 #include "Synthesiser.h"
 #include "UtteranceSource.h"
+#include "Wakeup.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QRandomGenerator>
-#include <coroutine>
 #include <memory>
 #include <optional>
 
@@ -24,6 +23,8 @@ class VoiceQuizEngine;
 // matches each against the shortcut phrases, asks "Which deck?" when the phrase names no deck it
 // knows, performs the action, and says and prints the dialog; a question's prompt is said and the
 // next utterance is its answer. Each line is said to its end before the next utterance is taken.
+// A nonstop quiz's dialog is only printed: the quiz says it before its first card, in whichever
+// process plays it.
 // It must outlive its conversation: destroy it once it has finished.
 class VoiceDispatcher : public QObject
 {
@@ -36,15 +37,11 @@ public:
     static constexpr int failed = 1;
     static constexpr int notUnderstood = 2;
 
-    // Hosts the actions and the nonstop quiz on `quiz`, which starts once its dialog has been said
-    // (said over it, the quiz's first line would be cut off). The conversation then lasts as long
-    // as the quiz runs.
+    // Performs the actions with `actions`. When they play the nonstop quiz in this process, on
+    // `hostedQuiz`, the conversation lasts as long as it runs and Ctrl+C stops it; without one they
+    // run elsewhere (the running app, over the bus).
     VoiceDispatcher(UtteranceSource &source, DeckSource &decks, std::unique_ptr<Synthesiser> speech,
-                    VoiceQuizEngine &quiz, Preferences &preferences, ProgressStore &progress,
-                    QRandomGenerator random, QObject *parent = nullptr);
-    // The actions run elsewhere: the running app, over the bus.
-    VoiceDispatcher(UtteranceSource &source, DeckSource &decks, std::unique_ptr<Synthesiser> speech,
-                    VoiceActions &actions, QObject *parent = nullptr);
+                    VoiceActions &actions, VoiceQuizEngine *hostedQuiz, QObject *parent = nullptr);
     ~VoiceDispatcher() override;
 
     // Begins the conversation. It finishes once the utterances have ended, the last line has been
@@ -60,9 +57,6 @@ Q_SIGNALS:
     void finished(int exitCode);
 
 private:
-    VoiceDispatcher(UtteranceSource &source, DeckSource &decks, std::unique_ptr<Synthesiser> speech,
-                    VoiceQuizEngine *quiz, QObject *parent);
-
     QCoro::Task<> converse();
     QCoro::Task<> handle(QString utterance, Result<QList<DeckEntity>> decks);
     QCoro::Task<> respond(Result<IntentResult> result);
@@ -70,27 +64,12 @@ private:
     QCoro::Task<std::optional<QString>> listen(UtteranceSource::Expect expect, QStringList commandPhrases);
     QCoro::Task<> say(QString line);
     QCoro::Task<> speak(QString line);
-    // Suspends the conversation until something it may wait for has happened (wake), however many
-    // times that happens meanwhile.
-    struct Sleep
-    {
-        VoiceDispatcher &dispatcher;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> conversation) noexcept
-        {
-            dispatcher.m_sleeping = conversation;
-        }
-        void await_resume() const noexcept {}
-    };
-    Sleep sleep() { return Sleep{*this}; }
-    void wake();
 
     UtteranceSource &m_source;
     DeckSource &m_decks;
     std::unique_ptr<Synthesiser> m_speech;
+    VoiceActions &m_actions;
     VoiceQuizEngine *m_hostedQuiz;
-    std::unique_ptr<VoiceActions> m_ownActions;
-    VoiceActions *m_actions = nullptr;
 
     int m_status = performed;
     bool m_listening = false;
@@ -98,6 +77,6 @@ private:
     bool m_interrupted = false;
     std::optional<QString> m_heard;
     Synthesiser::Utterance m_speaking = 0;
-    std::optional<Deck> m_quizToStart; // its dialog is being said
-    std::coroutine_handle<> m_sleeping;
+    // Woken by whatever the conversation may be waiting for: an utterance, a line's end, the quiz.
+    Wakeup m_wakeup;
 };

@@ -21,7 +21,7 @@ QList<Card> VoiceQuizEngine::order(const Deck &deck)
     return StudyProgress::cardsByBox(deck, m_progress.boxes(), m_random);
 }
 
-void VoiceQuizEngine::start(const Deck &deck)
+void VoiceQuizEngine::start(const Deck &deck, const QString &introduction)
 {
     silence();
     m_deck = deck;
@@ -29,8 +29,15 @@ void VoiceQuizEngine::start(const Deck &deck)
     m_index = 0;
     m_running = true;
     m_paused = false;
-    if (!m_queue.isEmpty())
+    if (m_queue.isEmpty())
+        return;
+    if (introduction.isEmpty()) {
         speakQuestion();
+        return;
+    }
+    m_phase = Phase::Introduction;
+    updateNowPlaying();
+    say(introduction);
 }
 
 void VoiceQuizEngine::stop()
@@ -48,10 +55,10 @@ void VoiceQuizEngine::lineFinished(Synthesiser::Utterance utterance)
     const auto wait = m_phase == Phase::Question ? m_answerGap : nextCardGap;
     // The timer belongs to the engine, so a gap never outlives it.
     m_gapTimer->start(wait, [this] {
-        if (m_phase == Phase::Answer)
-            advance();
-        else
+        if (m_phase == Phase::Question)
             speakAnswer();
+        else
+            advance();
     });
 }
 
@@ -84,7 +91,9 @@ void VoiceQuizEngine::advance()
 {
     if (!m_running)
         return;
-    ++m_index;
+    // The introduction comes before the first card.
+    if (m_phase != Phase::Introduction)
+        ++m_index;
     if (m_index >= m_queue.size()) {
         // Endless: a fresh order, by the boxes as they are stored now.
         if (m_deck)

@@ -16,14 +16,17 @@ class ProgressStore;
 // and its back, a shorter pause, the next card, weakest cards first. Driven by the voice actions
 // and by its remote (the media keys, see VoiceQuizRemote); it reads study progress to order the
 // cards and never grades. A line cut off by another speaker of the same engine pauses the quiz,
-// so it never stays running with nothing said. UI thread only.
+// so it never stays running with nothing said. It says its own introduction before the first card,
+// so no other voice talks over its start. UI thread only.
 class VoiceQuizEngine : public QObject
 {
     Q_OBJECT
 
 public:
+    // Which line was last started.
     enum class Phase
     {
+        Introduction,
         Question,
         Answer
     };
@@ -35,7 +38,9 @@ public:
                     std::unique_ptr<GapTimer> gapTimer, QRandomGenerator random, QObject *parent = nullptr);
     ~VoiceQuizEngine() override;
 
-    void start(const Deck &deck);
+    // A given introduction is said first, then the first card after the gap between cards. The
+    // remote acts on it as on a question, except that play and next go on to the first card.
+    void start(const Deck &deck, const QString &introduction = {});
     void stop();
 
     // The media remote commands.

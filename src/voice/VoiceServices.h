@@ -16,6 +16,6 @@ struct VoiceServices
     Preferences &preferences; // the pending question
     ProgressStore &progress;  // grades answers
     QRandomGenerator &random; // which of the weakest cards a question asks
-    std::function<void(const Deck &deck)> startQuiz;
+    std::function<void(const Deck &deck, const QString &introduction)> startQuiz;
     std::function<void()> stopQuiz;
 };

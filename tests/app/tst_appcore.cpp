@@ -91,8 +91,9 @@ private Q_SLOTS:
         AppCore::Setup setup = testSetup(folder.path(), nowhere);
         setup.bus = QDBusConnection::sessionBus();
         AppCore core(std::move(setup));
-        QVERIFY(core.mediaRemote().registered());
+        QVERIFY(!core.mediaRemote().registered()); // until a quiz plays
         core.voiceQuiz().start(planets());
+        QVERIFY(core.mediaRemote().registered());
 
         QDBusInterface player(MprisPlayer::serviceName, MprisPlayer::objectPath,
                               u"org.mpris.MediaPlayer2.Player"_s);

@@ -1,3 +1,4 @@
+#include "AppConfig.h"
 #include "AppCore.h"
 #include "DeckDocument.h"
 #include "MprisPlayer.h"
@@ -6,6 +7,7 @@
 #include "TestSetup.h"
 #include "VoiceQuizEngine.h"
 
+#include <QCoro/QCoroTask>
 #include <QDBusConnectionInterface>
 #include <QFile>
 #include <QProcess>
@@ -199,9 +201,10 @@ private Q_SLOTS:
         QVERIFY(!QStandardPaths::findExecutable(u"playerctl"_s).isEmpty());
         QProcess process;
         start(process, {u"--say"_s, u"Nonstop quiz on planets in Quillet"_s});
-        // Once the dialog has been said, the quiz plays in this process's own media player.
+        // The quiz, its dialog first, plays in this process's own media player.
         QTRY_COMPARE_WITH_TIMEOUT(playerStatus(), u"Playing"_s, 60'000);
         QCOMPARE(process.state(), QProcess::Running);
+        QVERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(AppConfig::applicationId));
         if (byMediaKeys)
             QProcess::execute(u"playerctl"_s, {u"--player=quillet"_s, u"stop"_s});
         else
@@ -209,7 +212,9 @@ private Q_SLOTS:
         const Run run = finished(process);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, nonstopDialog + u'\n');
-        QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(MprisPlayer::serviceName));
+        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+        QVERIFY(!bus->isServiceRegistered(MprisPlayer::serviceName));
+        QVERIFY(!bus->isServiceRegistered(AppConfig::applicationId));
     }
 
     void theRunningAppPlaysTheQuiz()
@@ -220,6 +225,8 @@ private Q_SLOTS:
         AppCore::Setup setup = testSetup(appFolder.path(), m_server->decksUrl());
         setup.bus = QDBusConnection::sessionBus();
         AppCore app(std::move(setup));
+        // As the app window does at start; the actions then read the decks it shows.
+        QCoro::waitFor(app.store().load());
 
         const Run run = quillet({u"--say"_s, u"Drill me on planets in Quillet"_s});
         QCOMPARE(run.exitCode, 0);

@@ -71,12 +71,18 @@ class TestMprisPlayer : public QObject
     static QString playerctl(const QStringList &arguments)
     {
         QProcess process;
-        process.start(u"playerctl"_s, QStringList{u"--player=quillet"_s} + arguments);
+        process.start(u"playerctl"_s, arguments);
         QSignalSpy done(&process, &QProcess::finished);
         if (!done.wait(10'000))
             return u"(timed out)"_s;
         return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
     }
+    static QString quillet(const QStringList &arguments)
+    {
+        return playerctl(QStringList{u"--player=quillet"_s} + arguments);
+    }
+    // The players the desktop would show.
+    static QStringList players() { return playerctl({u"--list-all"_s}).split(u'\n', Qt::SkipEmptyParts); }
 
     static QDBusInterface player()
     {
@@ -92,32 +98,63 @@ private Q_SLOTS:
         QVERIFY2(!QStandardPaths::findExecutable(u"playerctl"_s).isEmpty(), "playerctl is not installed");
     }
 
+    // The desktop shows no idle player: it comes with the quiz, stays while it is paused, and goes
+    // when it stops.
+    void onTheBusOnlyWhileAQuizPlaysOrPauses()
+    {
+        Fixture f;
+        const auto onTheBus = [] {
+            return QDBusConnection::sessionBus()
+                .interface()
+                ->isServiceRegistered(MprisPlayer::serviceName)
+                .value();
+        };
+        QVERIFY(!f.remote.registered());
+        QVERIFY(!onTheBus());
+        QCOMPARE(players(), QStringList());
+        for (int round = 0; round < 2; ++round) {
+            f.engine.start(planets());
+            QVERIFY(f.remote.registered());
+            QCOMPARE(players(), QStringList{u"quillet"_s});
+            QCOMPARE(quillet({u"status"_s}), u"Playing"_s);
+            f.engine.pause();
+            QCOMPARE(players(), QStringList{u"quillet"_s});
+            QCOMPARE(quillet({u"status"_s}), u"Paused"_s);
+            f.engine.stop();
+            QVERIFY(!f.remote.registered());
+            QVERIFY(!onTheBus());
+            QCOMPARE(players(), QStringList());
+        }
+    }
+
     void showsTheCardAndTheDeck()
     {
         Fixture f;
-        QVERIFY(f.remote.registered());
-        QCOMPARE(playerctl({u"status"_s}), u"Stopped"_s);
         f.engine.start(planets());
-        QCOMPARE(playerctl({u"metadata"_s, u"title"_s}), u"Card 1 of 20"_s);
-        QCOMPARE(playerctl({u"metadata"_s, u"artist"_s}), u"Planets"_s);
-        QCOMPARE(playerctl({u"status"_s}), u"Playing"_s);
+        QDBusInterface application(MprisPlayer::serviceName, MprisPlayer::objectPath,
+                                   u"org.mpris.MediaPlayer2"_s);
+        QCOMPARE(application.property("Identity").toString(), u"Quillet"_s);
+        QCOMPARE(application.property("DesktopEntry").toString(), u"com.vantrel.quillet"_s);
+        QCOMPARE(quillet({u"metadata"_s, u"title"_s}), u"Card 1 of 20"_s);
+        QCOMPARE(quillet({u"metadata"_s, u"artist"_s}), u"Planets"_s);
+        QCOMPARE(quillet({u"status"_s}), u"Playing"_s);
         // Outside the path namespace MPRIS reserves for itself (playerctl quotes object paths).
-        QCOMPARE(playerctl({u"metadata"_s, u"mpris:trackid"_s}), u"'/com/vantrel/quillet/card'"_s);
+        QCOMPARE(quillet({u"metadata"_s, u"mpris:trackid"_s}), u"'/com/vantrel/quillet/card'"_s);
     }
 
     void mediaKeysDriveTheQuiz()
     {
         Fixture f;
         f.engine.start(planets());
-        playerctl({u"next"_s});
+        quillet({u"next"_s});
         QTRY_COMPARE(f.engine.index(), 1);
         QCOMPARE(f.synthesiser->lines.last(), f.engine.queue().at(1).front);
-        QCOMPARE(playerctl({u"metadata"_s, u"title"_s}), u"Card 2 of 20"_s);
+        QCOMPARE(quillet({u"metadata"_s, u"title"_s}), u"Card 2 of 20"_s);
 
-        playerctl({u"play-pause"_s});
+        quillet({u"play-pause"_s});
         QTRY_VERIFY(f.engine.paused());
-        QCOMPARE(playerctl({u"status"_s}), u"Paused"_s);
-        playerctl({u"play-pause"_s});
+        QCOMPARE(quillet({u"status"_s}), u"Paused"_s);
+        quillet({u"play-pause"_s});
         QTRY_VERIFY(!f.engine.paused());
         QCOMPARE(f.synthesiser->lines.size(), 3);
 
@@ -130,10 +167,9 @@ private Q_SLOTS:
         QTRY_COMPARE(f.synthesiser->lines.size(), said + 1);
         QCOMPARE(f.synthesiser->lines.last(), f.engine.queue().at(1).front);
 
-        playerctl({u"stop"_s});
+        quillet({u"stop"_s});
         QTRY_VERIFY(!f.engine.isRunning());
-        QCOMPARE(playerctl({u"status"_s}), u"Stopped"_s);
-        QVERIFY(player().property("Metadata").toMap().isEmpty());
+        QVERIFY(!f.remote.registered());
     }
 
     void announcesEveryChange()
@@ -179,10 +215,11 @@ private Q_SLOTS:
             Fixture taken;
             Fixture noBus(QDBusConnection(u"no bus"_s));
             for (Fixture *f : {&taken, &noBus}) {
-                QVERIFY(!f->remote.registered());
                 f->engine.start(planets());
+                QVERIFY(!f->remote.registered());
                 QCOMPARE(f->synthesiser->lines.size(), 1);
                 QCOMPARE(f->engine.nowPlaying()->title, u"Card 1 of 20"_s);
+                f->engine.stop();
             }
         }
         QCOMPARE(other.interface()->serviceOwner(MprisPlayer::serviceName).value(), other.baseService());

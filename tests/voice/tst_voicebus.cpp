@@ -1,6 +1,7 @@
+#include "AppConfig.h"
 #include "AppCore.h"
 #include "DeckDocument.h"
-#include "MprisPlayer.h"
+#include "ManualGapTimer.h"
 #include "QuizError.h"
 #include "RecordingSynthesiser.h"
 #include "RemoteVoiceActions.h"
@@ -12,6 +13,7 @@
 #include "VoiceDispatcher.h"
 #include "VoiceQuizEngine.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QProcess>
@@ -25,6 +27,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const Deck planets{u"planets"_s, u"Planets"_s, {{u"Red planet"_s, u"Mars"_s}}};
+const QString nonstopDialog =
+    u"Starting Planets. I'll read a card, give you a moment, then say the answer. Use next to skip, pause to stop."_s;
 
 struct Run
 {
@@ -47,7 +51,7 @@ Run run(const QString &program, const QStringList &arguments)
 
 Run gdbusCall(const QString &method, const QStringList &arguments = {})
 {
-    return run(u"gdbus"_s, QStringList{u"call"_s, u"--session"_s, u"--dest"_s, MprisPlayer::serviceName,
+    return run(u"gdbus"_s, QStringList{u"call"_s, u"--session"_s, u"--dest"_s, AppConfig::applicationId,
                                        u"--object-path"_s, VoiceBusService::objectPath, u"--method"_s,
                                        VoiceBusService::interfaceName + u'.' + method} +
                                arguments);
@@ -56,6 +60,12 @@ Run gdbusCall(const QString &method, const QStringList &arguments = {})
 QString playerctl(const QStringList &arguments)
 {
     return run(u"playerctl"_s, QStringList{u"--player=quillet"_s} + arguments).out;
+}
+
+// The players the desktop would show.
+QString players()
+{
+    return run(u"playerctl"_s, {u"--list-all"_s}).out;
 }
 
 } // namespace
@@ -68,20 +78,30 @@ class TestVoiceBus : public QObject
 
     struct Fixture
     {
-        Fixture() : core(setup(folder.path()))
+        Fixture() : core(setup())
         {
             QVERIFY(
                 core.preferences().setData(DeckStore::cacheKey, DeckDocument::write(DeckFile{{planets}})));
         }
-        static AppCore::Setup setup(const QString &folder)
+        AppCore::Setup setup()
         {
-            AppCore::Setup setup = testSetup(folder, RepositoryServer::closedOrigin());
+            AppCore::Setup setup = testSetup(folder.path(), RepositoryServer::closedOrigin());
             setup.bus = QDBusConnection::sessionBus();
             // No store loads here: the actions read the cached document, as quillet voice does.
             setup.voiceReadsOfflineCopy = true;
+            setup.makeSynthesiser = [this] { return std::make_unique<RecordingSynthesiser>(&room); };
+            setup.makeGapTimer = [this] {
+                auto timer = std::make_unique<ManualGapTimer>();
+                gaps = timer.get();
+                return timer;
+            };
             return setup;
         }
         QTemporaryDir folder;
+        // The app's speakers; a test adds its callers' to hear them all.
+        Room room;
+        // The last gap timer the core made: at its start, the voice quiz's.
+        ManualGapTimer *gaps = nullptr;
         AppCore core;
         // Another client: calls on the app's own connection would not leave the process.
         QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"client"_s);
@@ -89,7 +109,7 @@ class TestVoiceBus : public QObject
         QDBusMessage call(const QString &method, const QVariantList &arguments = {})
         {
             QDBusMessage message =
-                QDBusMessage::createMethodCall(MprisPlayer::serviceName, VoiceBusService::objectPath,
+                QDBusMessage::createMethodCall(AppConfig::applicationId, VoiceBusService::objectPath,
                                                VoiceBusService::interfaceName, method);
             message.setArguments(arguments);
             QDBusPendingCall pending = client.asyncCall(message);
@@ -116,13 +136,16 @@ private Q_SLOTS:
     void quizMeWithGdbus()
     {
         Fixture f;
+        // The actions answer under the app's own name, with no media player shown while idle.
+        QVERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(AppConfig::applicationId));
+        QCOMPARE(players(), QString());
         // The deck by its name, then by its id.
         QCOMPARE(gdbusCall(u"QuizMe"_s, {u"the planets"_s, QString()}).out, u"('Red planet?', true)"_s);
         QCOMPARE(gdbusCall(u"QuizMe"_s, {u"planets"_s, u"it's Mars"_s}).out, u"('Correct! Mars.', false)"_s);
         QCOMPARE(StudyProgress::readBoxes(f.core.preferences()).value(u"planets|Red planet"_s), 2);
 
         const Run introspection =
-            run(u"gdbus"_s, {u"introspect"_s, u"--session"_s, u"--dest"_s, MprisPlayer::serviceName,
+            run(u"gdbus"_s, {u"introspect"_s, u"--session"_s, u"--dest"_s, AppConfig::applicationId,
                              u"--object-path"_s, VoiceBusService::objectPath});
         for (const QString &method : {u"QuizMe(in  s deck,"_s, u"out b awaitingAnswer"_s,
                                       u"NonstopQuiz(in  s deck,"_s, u"StopQuiz(out s "_s})
@@ -133,21 +156,17 @@ private Q_SLOTS:
     {
         Fixture f;
         const QDBusMessage started = f.call(u"NonstopQuiz"_s, {u"Planets"_s});
-        QCOMPARE(started.arguments().value(0).toString(),
-                 u"Starting Planets. I'll read a card, give you a moment, then say the answer. Use next to "
-                 u"skip, pause to stop."_s);
+        QCOMPARE(started.arguments().value(0).toString(), nonstopDialog);
         QVERIFY(f.core.voiceQuiz().isRunning());
         QCOMPARE(playerctl({u"status"_s}), u"Playing"_s);
         QCOMPARE(playerctl({u"metadata"_s, u"title"_s}), u"Card 1 of 1"_s);
         QCOMPARE(playerctl({u"metadata"_s, u"artist"_s}), u"Planets"_s);
 
-        // Stopping clears what the desktop shows, and says the same once nothing plays.
+        // Stopping takes the player off the desktop, and says the same once nothing plays.
         for (int round = 0; round < 2; ++round) {
             QCOMPARE(f.call(u"StopQuiz"_s).arguments().value(0).toString(), u"Quiz stopped."_s);
             QVERIFY(!f.core.voiceQuiz().isRunning());
-            QCOMPARE(playerctl({u"status"_s}), u"Stopped"_s);
-            QCOMPARE(playerctl({u"metadata"_s, u"title"_s}), QString());
-            QCOMPARE(playerctl({u"metadata"_s, u"artist"_s}), QString());
+            QCOMPARE(players(), QString());
         }
     }
 
@@ -165,33 +184,60 @@ private Q_SLOTS:
         QVERIFY2(gdbus.err.contains(QuizError::deckNotFound().description()), qPrintable(gdbus.err));
     }
 
-    // `quillet voice` while the app runs: the app performs the actions and plays the quiz; the
-    // conversation ends with its input.
+    // `quillet voice` while the app runs: the app performs the actions; the conversation ends with
+    // its input.
     void theDispatcherUsesTheRunningApp()
     {
         Fixture f;
         RemoteVoiceActions runningApp(f.client);
-        ScriptedUtterances source(
-            {u"quiz me on planets in quillet"_s, u"Mars"_s, u"nonstop quiz on planets in quillet"_s});
+        ScriptedUtterances source({u"quiz me on planets in quillet"_s, u"Mars"_s});
         auto *speech = new RecordingSynthesiser;
         VoiceDispatcher dispatcher(source, f.core.deckSource(), std::unique_ptr<Synthesiser>(speech),
-                                   runningApp);
+                                   runningApp, nullptr);
         QStringList out;
         std::optional<int> exitCode;
         connect(&dispatcher, &VoiceDispatcher::printed, &dispatcher,
                 [&](const QString &line) { out << line; });
         connect(&dispatcher, &VoiceDispatcher::finished, &dispatcher, [&](int code) { exitCode = code; });
         dispatcher.start();
-        for (qsizetype line = 1; line <= 3; ++line) {
+        for (qsizetype line = 1; line <= 2; ++line) {
             QTRY_COMPARE(speech->lines.size(), line);
             speech->finishCurrent();
         }
         QTRY_COMPARE(exitCode, VoiceDispatcher::performed);
-        QCOMPARE(out.mid(0, 2), (QStringList{u"Red planet?"_s, u"Correct! Mars."_s}));
-        QVERIFY(out[2].startsWith(u"Starting Planets."_s));
+        QCOMPARE(out, (QStringList{u"Red planet?"_s, u"Correct! Mars."_s}));
         QCOMPARE(StudyProgress::readBoxes(f.core.preferences()).value(u"planets|Red planet"_s), 2);
+    }
+
+    // The app plays the quiz, so it says the dialog itself and then the first card, while the
+    // caller only shows it: one voice at a time, and nothing cut off.
+    void aNonstopQuizThroughTheRunningAppSaysItsDialogFirst()
+    {
+        Fixture f;
+        RemoteVoiceActions runningApp(f.client);
+        ScriptedUtterances source({u"nonstop quiz on planets in quillet"_s});
+        auto *speech = new RecordingSynthesiser(&f.room);
+        VoiceDispatcher dispatcher(source, f.core.deckSource(), std::unique_ptr<Synthesiser>(speech),
+                                   runningApp, nullptr);
+        QStringList out;
+        std::optional<int> exitCode;
+        connect(&dispatcher, &VoiceDispatcher::printed, &dispatcher,
+                [&](const QString &line) { out << line; });
+        connect(&dispatcher, &VoiceDispatcher::finished, &dispatcher, [&](int code) { exitCode = code; });
+        dispatcher.start();
+
+        QTRY_COMPARE(out, QStringList{nonstopDialog});
+        QCOMPARE(f.room.said(), QStringList{nonstopDialog});
+        QTRY_COMPARE(exitCode, VoiceDispatcher::performed);
+        QCOMPARE(f.room.said(), QStringList{nonstopDialog});
+        QVERIFY(speech->lines.isEmpty());
+
+        RecordingSynthesiser *quizVoice = f.room.lines.constFirst().speaker;
+        quizVoice->finishCurrent();
+        f.gaps->elapse();
+        QCOMPARE(f.room.said(), (QStringList{nonstopDialog, u"Red planet"_s}));
+        QCOMPARE(f.room.lines.constLast().speaker, quizVoice);
         QVERIFY(f.core.voiceQuiz().isRunning());
-        QCOMPARE(f.core.voiceQuiz().deck()->id, u"planets"_s);
     }
 };
 

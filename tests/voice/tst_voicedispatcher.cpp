@@ -1,6 +1,7 @@
 #include "DeckDocument.h"
 #include "DeckStore.h"
 #include "Http.h"
+#include "LocalVoiceActions.h"
 #include "ManualGapTimer.h"
 #include "OfflineDecks.h"
 #include "Preferences.h"
@@ -46,9 +47,12 @@ class TestVoiceDispatcher : public QObject
     {
         explicit Fixture(QStringList utterances, bool cached = true)
             : source(std::move(utterances)), quiz(progress, std::unique_ptr<Synthesiser>(quizSpeech),
-                                                  std::make_unique<ManualGapTimer>(), QRandomGenerator(2)),
-              dispatcher(source, decks, std::unique_ptr<Synthesiser>(speech), quiz, preferences, progress,
-                         QRandomGenerator(1))
+                                                  std::unique_ptr<GapTimer>(quizGaps), QRandomGenerator(2)),
+              actions(
+                  decks, preferences, progress, QRandomGenerator(1),
+                  [this](const Deck &deck, const QString &introduction) { quiz.start(deck, introduction); },
+                  [this] { quiz.stop(); }),
+              dispatcher(source, decks, std::unique_ptr<Synthesiser>(speech), actions, &quiz)
         {
             if (cached)
                 QVERIFY(preferences.setData(DeckStore::cacheKey,
@@ -92,7 +96,9 @@ class TestVoiceDispatcher : public QObject
         ScriptedUtterances source;
         RecordingSynthesiser *speech = new RecordingSynthesiser;
         RecordingSynthesiser *quizSpeech = new RecordingSynthesiser;
+        ManualGapTimer *quizGaps = new ManualGapTimer;
         VoiceQuizEngine quiz;
+        LocalVoiceActions actions;
         VoiceDispatcher dispatcher;
         QStringList out;
         QStringList err;
@@ -226,8 +232,8 @@ private Q_SLOTS:
         QTRY_COMPARE(f.exitCode, exitCode);
         QCOMPARE(f.out, out);
         QCOMPARE(f.err, err);
-        // Failures are said too.
-        QCOMPARE(f.speech->lines, out + err);
+        // Failures are said too; a nonstop quiz's dialog by the quiz.
+        QCOMPARE(f.speech->lines + f.quizSpeech->lines, out + err);
     }
 
     void lastUtteranceDecidesTheExitCode_data()
@@ -290,22 +296,21 @@ private Q_SLOTS:
             utterances.append(u"stop the quiz in quillet"_s);
         Fixture f(utterances);
         f.dispatcher.start();
-        QTRY_COMPARE(f.speech->lines, QStringList{nonstopDialog});
-        // The quiz waits for its dialog, which would otherwise cut off its first line.
-        QVERIFY(!f.quiz.isRunning());
-        QVERIFY(f.quizSpeech->lines.isEmpty());
-        f.speech->finishCurrent();
-        QTRY_COMPARE(f.quizSpeech->lines, QStringList{u"Red planet"_s});
+        QTRY_COMPARE(f.out.value(0), nonstopDialog);
+        // The quiz says its dialog itself; the dispatcher only prints it.
+        QCOMPARE(f.quizSpeech->lines.value(0), nonstopDialog);
 
         if (how == u"voice"_s) {
-            QTRY_COMPARE(f.speech->lines.size(), 2);
-            QCOMPARE(f.speech->lines.constLast(), u"Quiz stopped."_s);
+            QTRY_COMPARE(f.speech->lines, QStringList{u"Quiz stopped."_s});
             QVERIFY(!f.quiz.isRunning());
             f.speech->finishCurrent();
         } else {
-            // The input has ended; the quiz plays on.
+            // The input has ended; the quiz plays on, its first card after its dialog.
             QTRY_COMPARE(f.source.requests.size(), 2);
-            QVERIFY(f.quiz.isRunning());
+            f.quizSpeech->finishCurrent();
+            f.quizGaps->elapse();
+            QCOMPARE(f.quizSpeech->lines, (QStringList{nonstopDialog, u"Red planet"_s}));
+            QVERIFY(f.speech->lines.isEmpty());
             QCoreApplication::processEvents();
             QVERIFY(!f.exitCode);
             if (how == u"keys"_s)

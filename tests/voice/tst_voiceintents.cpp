@@ -79,12 +79,16 @@ class TestVoiceIntents : public QObject
         OfflineDecks decks{preferences, http, RepositoryServer::closedOrigin()};
         QRandomGenerator random;
         QList<Deck> started;
+        QStringList introductions;
         int stops = 0;
         VoiceServices services{decks,
                                preferences,
                                progress,
                                random,
-                               [this](const Deck &deck) { started.append(deck); },
+                               [this](const Deck &deck, const QString &introduction) {
+                                   started.append(deck);
+                                   introductions.append(introduction);
+                               },
                                [this] { ++stops; }};
 
         Result<IntentResult> quizMe(const QString &deckId, std::optional<QString> answer = std::nullopt)
@@ -277,6 +281,8 @@ private Q_SLOTS:
                  u"Starting Planets. I'll read a card, give you a moment, then say the answer. "
                  u"Use next to skip, pause to stop."_s);
         QCOMPARE(f.started, QList<Deck>{planets});
+        // The quiz says the dialog before its first card.
+        QCOMPARE(f.introductions, QStringList{textOf(started)});
 
         // Stopping says the same whether or not a quiz runs.
         for (int stops = 1; stops <= 2; ++stops) {

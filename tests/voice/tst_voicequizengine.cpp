@@ -99,6 +99,47 @@ private Q_SLOTS:
         QCOMPARE(f.title(), u"Card 2 of 20"_s);
     }
 
+    // The quiz says its introduction, then the first card as if after an answer; the remote acts
+    // on the introduction without skipping or losing the first card.
+    void introductionComesBeforeTheFirstCard_data()
+    {
+        QTest::addColumn<QString>("during"); // what happens while the introduction is said
+        QTest::addColumn<bool>("firstCard"); // the first card's question follows
+        QTest::newRow("nothing") << u"nothing"_s << true;
+        QTest::newRow("next") << u"next"_s << true;
+        QTest::newRow("pause, then play") << u"pause"_s << true;
+        QTest::newRow("stop") << u"stop"_s << false;
+    }
+    void introductionComesBeforeTheFirstCard()
+    {
+        QFETCH(QString, during);
+        QFETCH(bool, firstCard);
+        Fixture f;
+        const QString introduction = u"Starting Planets."_s;
+        f.engine.start(deckOf(3), introduction);
+        QCOMPARE(f.synthesiser->lines, QStringList{introduction});
+        QCOMPARE(f.title(), u"Card 1 of 3"_s);
+        if (during == u"nothing"_s) {
+            f.synthesiser->finishCurrent();
+            QCOMPARE(f.gaps->pendingWait, std::optional(1500ms));
+            f.gaps->elapse();
+        } else if (during == u"next"_s) {
+            f.engine.next();
+        } else if (during == u"pause"_s) {
+            f.engine.pause();
+            QCOMPARE(f.synthesiser->lines.size(), 1);
+            f.engine.play();
+        } else {
+            f.engine.stop();
+        }
+        QStringList said{introduction};
+        if (firstCard)
+            said.append(f.engine.queue().at(0).front);
+        QCOMPARE(f.synthesiser->lines, said);
+        QCOMPARE(f.engine.index(), 0);
+        QVERIFY(!f.gaps->pendingWait);
+    }
+
     void cyclesWithAFreshOrderFromTheStoredBoxes()
     {
         Fixture f;
