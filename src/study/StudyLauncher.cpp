@@ -2,7 +2,8 @@
 
 #include "StudyRun.h"
 
-StudyLauncher::StudyLauncher(ProgressStore &progress, CardSpeaker &speaker) : m_progress(progress), m_speaker(speaker)
+StudyLauncher::StudyLauncher(ProgressStore &progress, CardSpeaker &speaker)
+    : m_progress(progress), m_speaker(speaker)
 {}
 
 std::unique_ptr<StudyRun> StudyLauncher::open(const Deck &deck) const
