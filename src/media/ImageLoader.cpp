@@ -19,7 +19,9 @@ ImageLoader::~ImageLoader() = default;
 
 QByteArray ImageLoader::userAgent()
 {
-    return "Quillet/1.3 (iOS; " + AppConfig::projectURL().toUtf8() + ")";
+    // Read once: it goes out with every picture.
+    static const QByteArray agent = "Quillet/1.3 (iOS; " + AppConfig::projectURL().toUtf8() + ")";
+    return agent;
 }
 
 std::optional<QByteArray> ImageLoader::cached(const QUrl &url)
