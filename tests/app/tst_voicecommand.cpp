@@ -210,7 +210,7 @@ private Q_SLOTS:
         else
             ::kill(pid_t(process.processId()), SIGINT);
         const Run run = finished(process);
-        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(run.out, nonstopDialog + u'\n');
         QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
         QVERIFY(!bus->isServiceRegistered(MprisPlayer::serviceName));
