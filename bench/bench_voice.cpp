@@ -4,7 +4,6 @@
 // server). Goal for both: under half a second.
 
 #include "BenchData.h"
-#include "DeckData.h"
 #include "DeckDocument.h"
 #include "DeckStore.h"
 #include "GapTimer.h"
@@ -12,6 +11,7 @@
 #include "LocalVoiceActions.h"
 #include "OfflineDecks.h"
 #include "Preferences.h"
+#include "ProgressStore.h"
 #include "SpeechEngine.h"
 #include "TextToSpeechSynthesiser.h"
 #include "UtteranceSource.h"
@@ -60,7 +60,7 @@ struct CachedDecks
     }
 };
 
-void loadFileFromCache(benchmark::State &state)
+void offlineCopy(benchmark::State &state)
 {
     CachedDecks decks;
     for (auto _ : state) {
@@ -102,15 +102,16 @@ void utteranceToSpeech(benchmark::State &state, const QString &engineName)
     CachedDecks decks;
     SpeechEngine engine(engineName);
     auto *speech = new TextToSpeechSynthesiser(engine);
-    VoiceQuizEngine quiz(*decks.preferences, std::make_unique<TextToSpeechSynthesiser>(engine),
+    ProgressStore progress(*decks.preferences);
+    OfflineDecks source = decks.source();
+    VoiceQuizEngine quiz(progress, std::make_unique<TextToSpeechSynthesiser>(engine),
                          std::make_unique<SteadyGapTimer>(), QRandomGenerator(1));
     LocalVoiceActions actions(
-        decks.source(), QRandomGenerator(2),
+        source, *decks.preferences, progress, QRandomGenerator(2),
         [&quiz](const Deck &deck, const QString &introduction) { quiz.start(deck, introduction); },
         [&quiz] { quiz.stop(); });
     Keyboard keyboard;
-    VoiceDispatcher dispatcher(keyboard, decks.source(), std::unique_ptr<Synthesiser>(speech), actions,
-                               &quiz);
+    VoiceDispatcher dispatcher(keyboard, source, std::unique_ptr<Synthesiser>(speech), actions, &quiz);
     QSignalSpy started(speech, &Synthesiser::started);
     QSignalSpy finished(speech, &Synthesiser::finished);
     QSignalSpy errors(&dispatcher, &VoiceDispatcher::errorPrinted);
@@ -154,7 +155,7 @@ void utteranceToSpeech(benchmark::State &state, const QString &engineName)
 
 } // namespace
 
-BENCHMARK(loadFileFromCache)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(offlineCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(utteranceToSpeech, flite, u"flite"_s)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

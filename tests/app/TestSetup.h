@@ -21,3 +21,13 @@ inline AppCore::Setup testSetup(const QString &folder, const QUrl &deckSource)
     setup.makeGapTimer = [] { return std::make_unique<ManualGapTimer>(); };
     return setup;
 }
+
+// A deck `id` named `name` with `cards` cards "Question n" / "Answer n".
+inline Deck deckOf(const QString &id, const QString &name, int cards)
+{
+    using namespace Qt::StringLiterals;
+    Deck deck{id, name};
+    for (int i = 0; i < cards; ++i)
+        deck.cards.append(Card{u"Question %1"_s.arg(i + 1), u"Answer %1"_s.arg(i + 1)});
+    return deck;
+}

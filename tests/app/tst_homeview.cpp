@@ -34,14 +34,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Deck deckOf(const QString &id, const QString &name, int cards)
-{
-    Deck deck{id, name};
-    for (int i = 0; i < cards; ++i)
-        deck.cards.append(Card{u"Question %1"_s.arg(i + 1), u"Answer %1"_s.arg(i + 1)});
-    return deck;
-}
-
 int countItems(QQuickItem *root, const QString &prefix)
 {
     int count = root->objectName().startsWith(prefix) ? 1 : 0;

@@ -17,14 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Deck deckOf(const QString &id, const QString &name, int cards)
-{
-    Deck deck{id, name};
-    for (int i = 0; i < cards; ++i)
-        deck.cards.append(Card{u"Question %1"_s.arg(i + 1), u"Answer %1"_s.arg(i + 1)});
-    return deck;
-}
-
 // Two decks share an id; the first has too few cards to be quizzed.
 const QList<Deck> served{deckOf(u"planets"_s, u"Planets"_s, 1), deckOf(u"planets"_s, u"Planets again"_s, 4),
                          deckOf(u"verbs"_s, u"Verbs"_s, 3)};

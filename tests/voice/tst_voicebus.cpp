@@ -121,6 +121,29 @@ class TestVoiceBus : public QObject
         }
     };
 
+    // `quillet voice` beside the running app: a dispatcher of its own that calls the app's actions
+    // over the bus, started on `utterances`; with a room, its lines are heard beside the app's.
+    struct Caller
+    {
+        Caller(Fixture &f, QStringList utterances, Room *room = nullptr)
+            : runningApp(f.client), source(std::move(utterances)), speech(new RecordingSynthesiser(room)),
+              dispatcher(source, f.core.deckSource(), std::unique_ptr<Synthesiser>(speech), runningApp,
+                         nullptr)
+        {
+            connect(&dispatcher, &VoiceDispatcher::printed, &dispatcher,
+                    [this](const QString &line) { out << line; });
+            connect(&dispatcher, &VoiceDispatcher::finished, &dispatcher,
+                    [this](int code) { exitCode = code; });
+            dispatcher.start();
+        }
+        RemoteVoiceActions runningApp;
+        ScriptedUtterances source;
+        RecordingSynthesiser *speech;
+        VoiceDispatcher dispatcher;
+        QStringList out;
+        std::optional<int> exitCode;
+    };
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -189,23 +212,13 @@ private Q_SLOTS:
     void theDispatcherUsesTheRunningApp()
     {
         Fixture f;
-        RemoteVoiceActions runningApp(f.client);
-        ScriptedUtterances source({u"quiz me on planets in quillet"_s, u"Mars"_s});
-        auto *speech = new RecordingSynthesiser;
-        VoiceDispatcher dispatcher(source, f.core.deckSource(), std::unique_ptr<Synthesiser>(speech),
-                                   runningApp, nullptr);
-        QStringList out;
-        std::optional<int> exitCode;
-        connect(&dispatcher, &VoiceDispatcher::printed, &dispatcher,
-                [&](const QString &line) { out << line; });
-        connect(&dispatcher, &VoiceDispatcher::finished, &dispatcher, [&](int code) { exitCode = code; });
-        dispatcher.start();
+        Caller caller(f, {u"quiz me on planets in quillet"_s, u"Mars"_s});
         for (qsizetype line = 1; line <= 2; ++line) {
-            QTRY_COMPARE(speech->lines.size(), line);
-            speech->finishCurrent();
+            QTRY_COMPARE(caller.speech->lines.size(), line);
+            caller.speech->finishCurrent();
         }
-        QTRY_COMPARE(exitCode, VoiceDispatcher::performed);
-        QCOMPARE(out, (QStringList{u"Red planet?"_s, u"Correct! Mars."_s}));
+        QTRY_COMPARE(caller.exitCode, VoiceDispatcher::performed);
+        QCOMPARE(caller.out, (QStringList{u"Red planet?"_s, u"Correct! Mars."_s}));
         QCOMPARE(StudyProgress::readBoxes(f.core.preferences()).value(u"planets|Red planet"_s), 2);
     }
 
@@ -214,23 +227,13 @@ private Q_SLOTS:
     void aNonstopQuizThroughTheRunningAppSaysItsDialogFirst()
     {
         Fixture f;
-        RemoteVoiceActions runningApp(f.client);
-        ScriptedUtterances source({u"nonstop quiz on planets in quillet"_s});
-        auto *speech = new RecordingSynthesiser(&f.room);
-        VoiceDispatcher dispatcher(source, f.core.deckSource(), std::unique_ptr<Synthesiser>(speech),
-                                   runningApp, nullptr);
-        QStringList out;
-        std::optional<int> exitCode;
-        connect(&dispatcher, &VoiceDispatcher::printed, &dispatcher,
-                [&](const QString &line) { out << line; });
-        connect(&dispatcher, &VoiceDispatcher::finished, &dispatcher, [&](int code) { exitCode = code; });
-        dispatcher.start();
+        Caller caller(f, {u"nonstop quiz on planets in quillet"_s}, &f.room);
 
-        QTRY_COMPARE(out, QStringList{nonstopDialog});
+        QTRY_COMPARE(caller.out, QStringList{nonstopDialog});
         QCOMPARE(f.room.said(), QStringList{nonstopDialog});
-        QTRY_COMPARE(exitCode, VoiceDispatcher::performed);
+        QTRY_COMPARE(caller.exitCode, VoiceDispatcher::performed);
         QCOMPARE(f.room.said(), QStringList{nonstopDialog});
-        QVERIFY(speech->lines.isEmpty());
+        QVERIFY(caller.speech->lines.isEmpty());
 
         RecordingSynthesiser *quizVoice = f.room.lines.constFirst().speaker;
         quizVoice->finishCurrent();
