@@ -68,7 +68,9 @@ void printLine(std::FILE *stream, const QString &line)
     std::fflush(stream);
 }
 
-int converse(int argc, char **argv, const VoiceInput &input)
+} // namespace
+
+void runVoiceCommand(int argc, char **argv, const VoiceInput &input)
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(u"quillet"_s);
@@ -97,18 +99,11 @@ int converse(int argc, char **argv, const VoiceInput &input)
         [](int exitCode) { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
     interruptOnSignals(application, [&dispatcher] { dispatcher.interrupt(); });
     dispatcher.start();
-    return QCoreApplication::exec();
-}
-
-} // namespace
-
-void runVoiceCommand(int argc, char **argv, const VoiceInput &input)
-{
-    const int exitCode = converse(argc, argv, input);
-    // Qt Multimedia drops its sound server connection in an exit handler while its PulseAudio
-    // thread still runs, and crashes when the server has something to say just then, as it has
-    // right after a line was cut off (a quiz stopped mid-line). Ours is all gone by now, so the
-    // exit handlers are skipped.
+    const int exitCode = QCoreApplication::exec();
+    // The conversation is over: every line said, every write made. Qt 6.4's flite backend now and
+    // then crashes its own thread, deleting its sound sink, when its engine is destroyed once it has
+    // spoken; and Qt Multimedia drops its sound server connection in an exit handler while its
+    // PulseAudio thread still runs. So the process ends here, without taking down what it built.
     std::fflush(nullptr);
     std::_Exit(exitCode);
 }
