@@ -50,6 +50,20 @@ const QString explainPath = u"/explain"_s;
 const QString convertPath = u"/convert"_s;
 const QByteArray originPlaceholder = "{{origin}}";
 
+// Far above anything the app sends (a deck file, a tutor question); a bigger request is refused, and
+// only requests to the paths served are kept, so what the server holds stays bounded. Qt 6.4 has no
+// limit on what it reads of a request, so the refusal comes once the request is read.
+constexpr qsizetype maxBodySize = 1 << 20;
+constexpr qsizetype maxHeadersSize = 64 << 10;
+
+qsizetype headersSize(const QList<QPair<QByteArray, QByteArray>> &headers)
+{
+    qsizetype size = 0;
+    for (const auto &[name, value] : headers)
+        size += name.size() + value.size();
+    return size;
+}
+
 QByteArray mediaType(const QString &name)
 {
     static const QHash<QString, QByteArray> types{
@@ -81,6 +95,12 @@ bool isPlainName(const QString &name)
 {
     return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && !name.contains(u".."_s) &&
            !name.contains(QChar(0));
+}
+
+bool isServedPath(const QString &path, const QString &decksPath)
+{
+    return path == decksPath || path == explainPath || path == convertPath || path.startsWith(mediaPrefix) ||
+           path.startsWith(movedPrefix);
 }
 
 bool isTutorRequest(const QUrl &url, QHttpServerRequest::Method method)
@@ -221,8 +241,17 @@ void RepositoryServer::handle(const QHttpServerRequest &request, QHttpServerResp
     const QHttpServerRequest::Method method = request.method();
     const QByteArray body = request.body();
     ++m_requestCounts[url.path()];
-    m_lastHeaders[url.path()] = request.headers();
-    m_lastBodies[url.path()] = body;
+    if (headersSize(request.headers()) > maxHeadersSize || body.size() > maxBodySize) {
+        const Status status =
+            body.size() > maxBodySize ? Status::PayloadTooLarge : Status::RequestHeaderFieldsTooLarge;
+        Answer{status, {{"Connection", "close"}}, {}}.send(responder);
+        responder.socket()->disconnectFromHost();
+        return;
+    }
+    if (isServedPath(url.path(QUrl::FullyDecoded), decksPath())) {
+        m_lastHeaders[url.path()] = request.headers();
+        m_lastBodies[url.path()] = body;
+    }
 
     std::chrono::milliseconds delay{0};
     switch (m_failure) {
@@ -278,9 +307,14 @@ RepositoryServer::Answer RepositoryServer::answer(const QUrl &url, QHttpServerRe
     }
     const QString path = url.path(QUrl::FullyDecoded);
     // A relative address, so the client resolves it against this server.
-    if (path.startsWith(movedPrefix))
-        return Answer::found(url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment)
-                                 .mid(movedPrefix.size() - 1));
+    if (path.startsWith(movedPrefix)) {
+        QByteArray rest = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment)
+                              .mid(movedPrefix.size() - 1);
+        // "//host/…" would be an address on another host.
+        while (rest.startsWith("//"))
+            rest.remove(0, 1);
+        return Answer::found(rest);
+    }
     if (method == QHttpServerRequest::Method::Get && path == decksPath())
         return answerDecks();
     if (method == QHttpServerRequest::Method::Get && path.startsWith(mediaPrefix))

@@ -75,6 +75,8 @@ public:
 
     // How many requests reached `path` (the URL path, whatever the answer was).
     int requestCount(const QString &path) const { return m_requestCounts.value(path); }
+    // The headers and body of the last request are kept only for the paths served, and not for a
+    // request refused for its size (a body over 1 MiB: 413; headers over 64 KiB: 431).
     // The header `name` of the last request that reached `path`; empty if it had none.
     QByteArray lastRequestHeader(const QString &path, const QByteArray &name) const;
     // The body of the last request that reached `path`, as received.

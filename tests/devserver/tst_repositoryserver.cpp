@@ -63,6 +63,9 @@ private Q_SLOTS:
     void media_data();
     void media();
     void redirectsKeepThePathAndQuery();
+    void redirectsStayOnThisServer();
+    void requestsKeptAreBounded_data();
+    void requestsKeptAreBounded();
     void tutorReplies_data();
     void tutorReplies();
     void tutorRequestIsRecordedAndEchoed();
@@ -72,6 +75,7 @@ private Q_SLOTS:
 private:
     Reply get(const QUrl &url, std::chrono::milliseconds transferTimeout = std::chrono::seconds(10));
     Reply explain(const QByteArray &json);
+    Reply post(const QString &path, const QByteArray &body, const QByteArray &padding = {});
     Reply finish(QNetworkReply *started);
     QUrl at(const QString &pathAndQuery) const;
 
@@ -113,6 +117,16 @@ Reply RepositoryServerTest::explain(const QByteArray &json)
     QNetworkRequest request(QUrl(m_server->tutorUrl().toString() + u"/explain"_s));
     request.setRawHeader("Content-Type", "application/json");
     return finish(m_network.post(request, json));
+}
+
+// Posts `body` to `path`, with `padding` in a header of its own.
+Reply RepositoryServerTest::post(const QString &path, const QByteArray &body, const QByteArray &padding)
+{
+    QNetworkRequest request(at(path));
+    request.setRawHeader("Content-Type", "application/json");
+    if (!padding.isEmpty())
+        request.setRawHeader("X-Padding", padding);
+    return finish(m_network.post(request, body));
 }
 
 Reply RepositoryServerTest::finish(QNetworkReply *started)
@@ -315,6 +329,47 @@ void RepositoryServerTest::redirectsKeepThePathAndQuery()
     QCOMPARE(m_server->lastRequestHeader(u"/media/dot.svg"_s, "host"),
              m_server->baseUrl().authority().toUtf8());
     QCOMPARE(m_server->lastRequestHeader(u"/media/other.svg"_s, "Host"), QByteArray());
+}
+
+void RepositoryServerTest::redirectsStayOnThisServer()
+{
+    for (const QString &moved : {u"/moved//example.com/x"_s, u"/moved///example.com/x"_s}) {
+        const Reply reply = get(at(moved));
+        QCOMPARE(reply.status, 302);
+        QCOMPARE(reply.location, "/example.com/x");
+    }
+}
+
+void RepositoryServerTest::requestsKeptAreBounded_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("padding");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("kept");
+
+    const QByteArray ask = "{\"ask\":\"Why?\"}";
+    const QByteArray large = "{\"ask\":\"" + QByteArray(1 << 20, 'a') + "\"}";
+    QTest::newRow("served") << u"/explain"_s << ask << QByteArray(1000, 'p') << 200 << true;
+    QTest::newRow("not served") << u"/missing"_s << ask << QByteArray() << 404 << false;
+    QTest::newRow("large body") << u"/explain"_s << large << QByteArray() << 413 << false;
+    QTest::newRow("large headers") << u"/explain"_s << ask << QByteArray(65 << 10, 'p') << 431 << false;
+}
+
+void RepositoryServerTest::requestsKeptAreBounded()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, padding);
+    QFETCH(int, status);
+    QFETCH(bool, kept);
+
+    QCOMPARE(post(path, body, padding).status, status);
+    QCOMPARE(m_server->requestCount(path), 1);
+    QCOMPARE(m_server->lastRequestBody(path), kept ? body : QByteArray());
+    QCOMPARE(m_server->lastRequestHeader(path, "X-Padding"), kept ? padding : QByteArray());
+    // The server still answers after a refusal.
+    QCOMPARE(explain("{\"ask\":\"Why?\"}").status, 200);
 }
 
 void RepositoryServerTest::tutorReplies_data()
