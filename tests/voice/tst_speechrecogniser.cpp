@@ -1,3 +1,4 @@
+#include "Pronunciation.h"
 #include "QuilletShortcuts.h"
 #include "RecognisedUtterances.h"
 #include "SpeechRecogniser.h"
@@ -204,6 +205,27 @@ private Q_SLOTS:
         QTest::newRow("accents and a number")
             << u"Pokémon Générations 151"_s
             << u"quiz me on pokemon generations one hundred fifty one in quillet"_s;
+    }
+
+    // Numbers are said digit by digit or as a whole, never with the letters or apostrophes next to them.
+    void spokenWords_data()
+    {
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("inner apostrophe") << u"Rock'n'Roll"_s << QStringList{u"rock'n'roll"_s};
+        QTest::newRow("long number, apostrophe")
+            << u"Rock1111111'n"_s
+            << (QStringList{u"rock"_s} + QStringList(7, u"one"_s) + QStringList{u"n"_s});
+        QTest::newRow("apostrophe in a number")
+            << u"1'23"_s << QStringList{u"one"_s, u"twenty"_s, u"three"_s};
+        QTest::newRow("number after an apostrophe") << u"rock'7"_s << QStringList{u"rock"_s, u"seven"_s};
+    }
+
+    void spokenWords()
+    {
+        QFETCH(QString, phrase);
+        QFETCH(QStringList, words);
+        QCOMPARE(Pronunciation::spokenWords(phrase), words);
     }
 
     void deckNames()

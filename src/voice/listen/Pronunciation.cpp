@@ -257,9 +257,11 @@ QStringList spokenWords(const QString &phrase)
         const QString spelt = latin.value(c, QString(c));
         for (QChar s : spelt) {
             const bool letter = (s >= u'a' && s <= u'z') || (s >= u'0' && s <= u'9');
-            if (letter && !current.isEmpty() && current.back() != u'\'' && kind(current.back()) != kind(s))
+            // An apostrophe is inside a word only, so a number is digits alone ("1'23", "1'n").
+            const bool apostrophe = s == u'\'' && !current.isEmpty() && !current.back().isDigit();
+            if (letter && !current.isEmpty() && kind(current.back()) != kind(s))
                 flush();
-            if (letter || (s == u'\'' && !current.isEmpty()))
+            if (letter || apostrophe)
                 current.append(s);
             else {
                 flush();
