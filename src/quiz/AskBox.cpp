@@ -116,19 +116,6 @@ QByteArray AskBox::body(const QString &ask) const
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
-QString AskBox::answerOf(const QByteArray &reply)
-{
-    const nlohmann::json parsed = nlohmann::json::parse(reply.cbegin(), reply.cend(), nullptr, false);
-    if (parsed.is_discarded())
-        return unreachable;
-    if (!parsed.is_object())
-        return noAnswer;
-    const auto member = parsed.contains("answer") ? parsed.find("answer") : parsed.find("error");
-    if (member == parsed.end() || !member->is_string())
-        return noAnswer;
-    return QString::fromStdString(member->get<std::string>());
-}
-
 // A reply for a box that was replaced meanwhile (the quiz moved on) is dropped with it.
 QCoro::Task<> AskBox::post(QByteArray body, QString ask)
 {
@@ -142,7 +129,7 @@ QCoro::Task<> AskBox::post(QByteArray body, QString ask)
     const Result<HttpReply> reply = co_await m_http.send(std::move(request));
     if (!self)
         co_return;
-    const QString answer = reply ? answerOf(reply->body) : unreachable;
+    const QString answer = reply ? TutorAnswer::of(reply->body) : unreachable;
     m_turns.append({ask, answer});
     m_busy = false;
     Q_EMIT changed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuizQuestion.h"
+#include "TutorAnswer.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -31,9 +32,8 @@ class AskBox : public QObject
     Q_PROPERTY(QString unconfiguredText READ unconfiguredText CONSTANT)
 
 public:
-    static inline const QString unreachable =
-        QStringLiteral("Couldn\u2019t reach the tutor \u2014 check your connection.");
-    static inline const QString noAnswer = QStringLiteral("No answer \u2014 try again.");
+    static inline const QString &unreachable = TutorAnswer::unreachable;
+    static inline const QString &noAnswer = TutorAnswer::noAnswer;
 
     struct Turn
     {
@@ -70,8 +70,6 @@ public:
 
     // The request body: compact JSON of exactly the six members the relay reads.
     QByteArray body(const QString &ask) const;
-    // The text a reply shows: its "answer" (or else "error") string, or one of the fixed texts.
-    static QString answerOf(const QByteArray &reply);
 
 Q_SIGNALS:
     void changed();

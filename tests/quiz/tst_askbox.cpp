@@ -122,7 +122,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, reply);
         QFETCH(QString, shown);
-        QCOMPARE(AskBox::answerOf(reply), shown);
+        QCOMPARE(TutorAnswer::of(reply), shown);
     }
 
     void oneRequestAtATimeAndNothingForBlankMessages()
