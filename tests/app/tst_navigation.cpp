@@ -58,6 +58,8 @@ private:
 void TestNavigation::init()
 {
     QDir(m_folder.path()).mkpath(u"repository"_s);
+    // No offline copy from an earlier test: the first load's decks come with its download.
+    QVERIFY(QDir(m_folder.filePath(u"preferences"_s)).removeRecursively());
     serve(served);
     m_server = std::make_unique<RepositoryServer>(u"owner"_s, m_folder.filePath(u"repository"_s));
     QVERIFY(m_server->listen().ok());
