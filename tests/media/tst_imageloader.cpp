@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +39,10 @@ private Q_SLOTS:
     void aFailureIsNotCached_data();
     void aFailureIsNotCached();
     void localFileNeedsNoStatus();
+    void refusesWhatIsNotAPictureFile_data();
+    void refusesWhatIsNotAPictureFile();
+    void cachesOnlyPicturesAndVideos_data();
+    void cachesOnlyPicturesAndVideos();
     void stopCancelsTheRequest();
 
 private:
@@ -171,6 +176,65 @@ void TestImageLoader::localFileNeedsNoStatus()
     const Result<QByteArray> result = fetch(loader, file);
     QVERIFY(result.ok());
     QCOMPARE(result.value(), mediaFixture(u"picture.png"_s));
+}
+
+void TestImageLoader::refusesWhatIsNotAPictureFile_data()
+{
+    QTest::addColumn<QString>("address"); // "fifo:" and "large:" are made in a temporary folder
+    QTest::newRow("the process's environment") << u"file:///proc/self/environ"_s;
+    QTest::newRow("a kernel setting") << u"file:///sys/kernel/mm/transparent_hugepage/enabled"_s;
+    QTest::newRow("an endless device") << u"file:///dev/zero"_s;
+    QTest::newRow("a pipe nobody writes") << u"fifo:"_s;
+    QTest::newRow("larger than the limit") << u"large:"_s;
+    QTest::newRow("a data address") << u"data:image/png;base64,iVBORw0KGgo="_s;
+}
+
+void TestImageLoader::refusesWhatIsNotAPictureFile()
+{
+    QFETCH(QString, address);
+    const QTemporaryDir folder;
+    QUrl url(address);
+    if (address == u"fifo:"_s) {
+        const QString path = folder.filePath(u"pipe.png"_s);
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        url = QUrl::fromLocalFile(path);
+    } else if (address == u"large:"_s) {
+        QFile file(folder.filePath(u"large.png"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(ImageLoader::maximumSize + 1)); // sparse: no disk space taken
+        url = QUrl::fromLocalFile(file.fileName());
+    }
+    ImageLoader loader(m_cache->filePath(u"images"_s), ImageServices::configured());
+    const Result<QByteArray> result = fetch(loader, url);
+    QVERIFY(!result.ok());
+    QVERIFY(!result.error().description().isEmpty());
+}
+
+void TestImageLoader::cachesOnlyPicturesAndVideos_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("requests"); // for three showings, the last after a restart
+    QTest::newRow("a photo") << u"photo.jpg"_s << 1;
+    QTest::newRow("a drawing") << u"drawing.svg"_s << 1;
+    // What a captive portal sends with 200 in place of the picture.
+    QTest::newRow("an HTML page") << u"page.html"_s << 3;
+}
+
+void TestImageLoader::cachesOnlyPicturesAndVideos()
+{
+    QFETCH(QString, name);
+    QFETCH(int, requests);
+    const QString cacheFolder = m_cache->filePath(u"images"_s);
+    {
+        ImageLoader loader(cacheFolder, ImageServices::configured());
+        QVERIFY(fetch(loader, media(name)).ok());
+        QVERIFY(fetch(loader, media(name)).ok());
+    }
+    ImageLoader restarted(cacheFolder, ImageServices::configured());
+    const Result<QByteArray> last = fetch(restarted, media(name));
+    QVERIFY(last.ok());
+    QCOMPARE(last.value(), mediaFixture(name));
+    QCOMPARE(m_server->requestCount(u"/media/"_s + name), requests);
 }
 
 void TestImageLoader::stopCancelsTheRequest()
