@@ -4,21 +4,66 @@
 #include "OffThread.h"
 
 #include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QNetworkReply>
 #include <QPointer>
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
-ImageLoader::ImageLoader(const QString &cacheFolder, ImageServices services, QObject *parent)
-    : QObject(parent), m_memory(memoryCapacity), m_services(std::move(services))
+namespace {
+
+// Each process's QNetworkDiskCache counts only what it wrote itself, so several processes on one
+// folder would each fill it to the cap: the folder's real size is what is kept under it, oldest
+// files out first, down to nine tenths so that not every insert walks the folder twice.
+void trimFolder(const QString &folder, qint64 limit)
+{
+    struct Entry
+    {
+        QDateTime modified;
+        qint64 size;
+        QString path;
+    };
+    // Files still being written by some process are theirs to finish or drop.
+    const QString prepared = QDir(folder).filePath(u"prepared"_s) + u'/';
+    QList<Entry> entries;
+    qint64 total = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        if (info.filePath().startsWith(prepared))
+            continue;
+        entries.push_back({info.lastModified(), info.size(), info.filePath()});
+        total += info.size();
+    }
+    if (total <= limit)
+        return;
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry &a, const Entry &b) { return a.modified < b.modified; });
+    for (const Entry &entry : std::as_const(entries)) {
+        if (total <= limit / 10 * 9)
+            break;
+        if (QFile::remove(entry.path))
+            total -= entry.size;
+    }
+}
+
+} // namespace
+
+ImageLoader::ImageLoader(const QString &cacheFolder, ImageServices services, QObject *parent,
+                         qint64 diskLimit)
+    : QObject(parent), m_diskLimit(diskLimit), m_memory(memoryCapacity), m_services(std::move(services))
 {
     m_disk.setCacheDirectory(cacheFolder);
-    m_disk.setMaximumCacheSize(diskCapacity);
+    m_disk.setMaximumCacheSize(diskLimit);
+    trimFolder(cacheFolder, m_diskLimit);
 }
 
 ImageLoader::~ImageLoader() = default;
@@ -92,9 +137,10 @@ void ImageLoader::store(const QUrl &url, const QByteArray &body)
     metaData.setUrl(url);
     metaData.setSaveToDisk(true);
     if (QIODevice *file = m_disk.prepare(metaData)) {
-        if (file->write(body) == body.size())
+        if (file->write(body) == body.size()) {
             m_disk.insert(file);
-        else
+            trimFolder(m_disk.cacheDirectory(), m_diskLimit);
+        } else
             m_disk.remove(url);
     }
 }

@@ -26,8 +26,10 @@ public:
     static constexpr qint64 diskCapacity = 300'000'000;
     static constexpr qint64 maximumSize = 50'000'000; // of one picture or video
 
-    // `cacheFolder` keeps the disk cache between runs.
-    ImageLoader(const QString &cacheFolder, ImageServices services, QObject *parent = nullptr);
+    // `cacheFolder` keeps the disk cache between runs, at most `diskLimit` bytes of it whatever
+    // other processes share the folder.
+    ImageLoader(const QString &cacheFolder, ImageServices services, QObject *parent = nullptr,
+                qint64 diskLimit = diskCapacity);
 
     // The image services whose page addresses pictures are rewritten from.
     const ImageServices &services() const { return m_services; }
@@ -50,6 +52,7 @@ private:
     QNetworkAccessManager m_network;
     Http m_http{m_network};
     QNetworkDiskCache m_disk;
+    qint64 m_diskLimit;
     QCache<QUrl, QByteArray> m_memory;
     ImageServices m_services;
 };

@@ -2,6 +2,7 @@
 #include "MediaScene.h"
 
 #include <QCoro/QCoroTask>
+#include <QDirIterator>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QTemporaryDir>
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void cachesOnlyPicturesAndVideos_data();
     void cachesOnlyPicturesAndVideos();
     void stopCancelsTheRequest();
+    void loadersSharingAFolderKeepItsLimit();
 
 private:
     QUrl media(const QString &nameAndQuery) const { return mediaUrl(*m_server, nameAndQuery); }
@@ -251,6 +253,26 @@ void TestImageLoader::stopCancelsTheRequest()
     stop.request_stop();
     QTRY_VERIFY(result.has_value());
     QVERIFY(!result->ok());
+}
+
+// Each loader stands for a process of its own: one client, one disk cache, over the same folder.
+void TestImageLoader::loadersSharingAFolderKeepItsLimit()
+{
+    constexpr qint64 limit = 10'000; // about four photos with their cache headers
+    const QString cacheFolder = m_cache->filePath(u"images"_s);
+    std::vector<std::unique_ptr<ImageLoader>> loaders;
+    for (int process = 0; process < 4; ++process)
+        loaders.push_back(
+            std::make_unique<ImageLoader>(cacheFolder, ImageServices::configured(), nullptr, limit));
+    for (int copy = 0; copy < 3; ++copy) {
+        for (std::size_t process = 0; process < loaders.size(); ++process)
+            QVERIFY(fetch(*loaders[process], media(u"photo.jpg?copy=%1-%2"_s.arg(process).arg(copy))).ok());
+    }
+    qint64 size = 0;
+    QDirIterator it(cacheFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        size += it.nextFileInfo().size();
+    QVERIFY2(size > 0 && size <= limit, qPrintable(QString::number(size)));
 }
 
 QTEST_GUILESS_MAIN(TestImageLoader)
