@@ -44,6 +44,9 @@ const QByteArray badGatewayPage = "<!DOCTYPE html>\n<html><head><title>502: Bad 
                                   "<body><h1>502: Bad Gateway</h1></body></html>\n";
 const QByteArray badTutorRequest = "{\"error\":\"The request is not a JSON object with a string ask.\"}";
 
+// The gzip magic and header, then bytes that are no deflate stream.
+const QByteArray damagedGzip = QByteArray::fromHex("1f8b0800000000000003") + QByteArray(64, '\xff');
+
 const QString mediaPrefix = u"/media/"_s;
 const QString movedPrefix = u"/moved/"_s;
 const QString explainPath = u"/explain"_s;
@@ -269,6 +272,16 @@ void RepositoryServer::handle(const QHttpServerRequest &request, QHttpServerResp
     case Failure::CloseConnection:
         responder.socket()->disconnectFromHost();
         return;
+    case Failure::Endless:
+        sendEndlessly(responder.socket());
+        return;
+    case Failure::Trickle:
+        trickle(answer(url, method, body), std::move(responder));
+        return;
+    case Failure::DamagedGzip:
+        Answer{Status::Ok, {{contentType, jsonType}, {"Content-Encoding", "gzip"}}, damagedGzip}.send(
+            responder);
+        return;
     case Failure::Truncated:
     case Failure::Stalled: {
         const Answer whole = answer(url, method, body);
@@ -293,6 +306,38 @@ void RepositoryServer::handle(const QHttpServerRequest &request, QHttpServerResp
         if (socket && socket->state() == QAbstractSocket::ConnectedState)
             answer(url, method, body).send(*held);
     });
+}
+
+void RepositoryServer::sendEndlessly(QTcpSocket *socket)
+{
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+    const QByteArray chunk = QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, ' ') + "\r\n";
+    auto *timer = new QTimer(socket);
+    // Written as fast as the client reads, never faster: the socket's buffer stays small.
+    connect(timer, &QTimer::timeout, socket, [socket, timer, chunk] {
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            timer->deleteLater();
+        else if (socket->bytesToWrite() < 4 * chunk.size())
+            socket->write(chunk);
+    });
+    timer->start(1);
+}
+
+void RepositoryServer::trickle(const Answer &whole, QHttpServerResponder responder)
+{
+    responder.writeStatusLine(whole.status);
+    for (const auto &[name, value] : whole.headers)
+        responder.writeHeader(name, value);
+    responder.writeHeader("Content-Length", QByteArray::number(whole.body.size()));
+    QTcpSocket *socket = responder.socket();
+    auto *timer = new QTimer(socket);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, rest = whole.body]() mutable {
+        socket->write(rest.left(1));
+        rest.remove(0, 1);
+        if (rest.isEmpty())
+            timer->deleteLater();
+    });
+    timer->start(m_delay);
 }
 
 RepositoryServer::Answer RepositoryServer::answer(const QUrl &url, QHttpServerRequest::Method method,

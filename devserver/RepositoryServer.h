@@ -7,6 +7,7 @@
 #include <QHttpServerResponder>
 #include <QObject>
 #include <QString>
+#include <QTcpSocket>
 #include <QUrl>
 #include <chrono>
 #include <memory>
@@ -31,6 +32,9 @@ public:
         CloseConnection, // the connection is closed without a reply
         Truncated,       // the headers with the whole Content-Length, about half the body, then a close
         Stalled,         // the headers and about half the body, then nothing more on an open connection
+        Endless,         // a chunked body that never ends, until the client goes
+        Trickle,         // the normal reply, a byte of its body every `delay`
+        DamagedGzip,     // 200 with a gzip Content-Encoding whose body does not inflate
     };
 
     // How the tutor relay answers POST /explain, switchable while the server runs. A failure still applies.
@@ -88,6 +92,8 @@ private:
 
     void handle(const QHttpServerRequest &request, QHttpServerResponder responder);
     Answer answer(const QUrl &url, QHttpServerRequest::Method method, const QByteArray &body) const;
+    static void sendEndlessly(QTcpSocket *socket);
+    void trickle(const Answer &whole, QHttpServerResponder responder);
     Answer answerDecks() const;
     Answer answerMedia(const QString &name, const QUrl &url) const;
     Answer answerConversion(const QUrl &url) const;

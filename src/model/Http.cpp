@@ -1,9 +1,12 @@
 #include "Http.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QDeadlineTimer>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -48,8 +51,31 @@ bool isStatusOnly(QNetworkReply::NetworkError error, int status)
     }
 }
 
-QString transportError(const QNetworkReply &reply)
+// Why the transfer was ended here rather than by the server or Qt.
+enum class Cut
 {
+    None,
+    TooLarge,
+    Deadline,
+};
+
+QString transportError(const QNetworkReply &reply, Cut cut, const HttpRequest &request)
+{
+    switch (cut) {
+    case Cut::TooLarge:
+        return u"The server's reply is larger than %1."_s.arg(
+            QLocale::c().formattedDataSize(request.maximumSize, 1, QLocale::DataSizeSIFormat));
+    case Cut::Deadline:
+        return u"The server took longer than %1 seconds to send its reply."_s.arg(
+            std::chrono::duration<double>(request.deadline).count());
+    case Cut::None:
+        break;
+    }
+    // Qt's own words for it ("Decompression failed: ") end in an empty zlib message.
+    if ((reply.error() == QNetworkReply::UnknownContentError ||
+         reply.error() == QNetworkReply::ProtocolFailure) &&
+        reply.hasRawHeader("Content-Encoding"))
+        return u"The server's compressed reply is damaged."_s;
     // Past a stop request, a cancel is the transfer time-out: nothing else cancels a request.
     if (reply.error() == QNetworkReply::OperationCanceledError ||
         reply.error() == QNetworkReply::TimeoutError)
@@ -118,6 +144,7 @@ Http::~Http()
 
 QCoro::Task<Result<HttpReply>> Http::send(HttpRequest request, std::stop_token stop)
 {
+    const QDeadlineTimer deadline(request.deadline);
     for (int redirects = 0;; ++redirects) {
         if (stop.stop_requested())
             co_return Error::transport(cancelled);
@@ -127,13 +154,29 @@ QCoro::Task<Result<HttpReply>> Http::send(HttpRequest request, std::stop_token s
         const std::stop_callback cancel(stop, [target = reply.get()] {
             QMetaObject::invokeMethod(target, &QNetworkReply::abort, Qt::QueuedConnection);
         });
+        // Shared with the handlers, which may run once more after this run has moved on.
+        const auto cut = std::make_shared<Cut>(Cut::None);
+        const auto end = [cut, target = reply.get()](Cut why) {
+            if (*cut != Cut::None)
+                return;
+            *cut = why;
+            QMetaObject::invokeMethod(target, &QNetworkReply::abort, Qt::QueuedConnection);
+        };
+        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                         [end, limit = request.maximumSize](qint64 received, qint64 total) {
+                             if (received > limit || total > limit)
+                                 end(Cut::TooLarge);
+                         });
+        QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()),
+                           reply.get(), [end] { end(Cut::Deadline); });
         co_await reply.get();
         if (stop.stop_requested())
             co_return Error::transport(cancelled);
 
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); // 0: not HTTP
-        if (reply->error() != QNetworkReply::NoError && !isStatusOnly(reply->error(), status))
-            co_return Error::transport(transportError(*reply));
+        if (*cut != Cut::None ||
+            (reply->error() != QNetworkReply::NoError && !isStatusOnly(reply->error(), status)))
+            co_return Error::transport(transportError(*reply, *cut, request));
         // Qt gives the Location header as it was sent, perhaps relative.
         const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
         if (!isRedirect(status) || !location.isValid())

@@ -27,7 +27,11 @@ struct HttpRequest
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray userAgent; // sent to every address; empty: Qt's own
     QByteArray body;
-    std::chrono::milliseconds timeout = std::chrono::seconds(60);
+    std::chrono::milliseconds timeout = std::chrono::seconds(60); // of silence
+    // The whole request, redirects included: a server that trickles is cut off too.
+    std::chrono::milliseconds deadline = std::chrono::minutes(5);
+    // Of the body as received (inflated); the deck document's own limit at the repository service.
+    qint64 maximumSize = 100'000'000;
     CachePolicy cachePolicy = CachePolicy::Default;
 };
 

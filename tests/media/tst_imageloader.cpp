@@ -2,11 +2,13 @@
 #include "MediaScene.h"
 
 #include <QCoro/QCoroTask>
+#include <QDirIterator>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -38,7 +40,12 @@ private Q_SLOTS:
     void aFailureIsNotCached_data();
     void aFailureIsNotCached();
     void localFileNeedsNoStatus();
+    void refusesWhatIsNotAPictureFile_data();
+    void refusesWhatIsNotAPictureFile();
+    void cachesOnlyPicturesAndVideos_data();
+    void cachesOnlyPicturesAndVideos();
     void stopCancelsTheRequest();
+    void loadersSharingAFolderKeepItsLimit();
 
 private:
     QUrl media(const QString &nameAndQuery) const { return mediaUrl(*m_server, nameAndQuery); }
@@ -173,6 +180,65 @@ void TestImageLoader::localFileNeedsNoStatus()
     QCOMPARE(result.value(), mediaFixture(u"picture.png"_s));
 }
 
+void TestImageLoader::refusesWhatIsNotAPictureFile_data()
+{
+    QTest::addColumn<QString>("address"); // "fifo:" and "large:" are made in a temporary folder
+    QTest::newRow("the process's environment") << u"file:///proc/self/environ"_s;
+    QTest::newRow("a kernel setting") << u"file:///sys/kernel/mm/transparent_hugepage/enabled"_s;
+    QTest::newRow("an endless device") << u"file:///dev/zero"_s;
+    QTest::newRow("a pipe nobody writes") << u"fifo:"_s;
+    QTest::newRow("larger than the limit") << u"large:"_s;
+    QTest::newRow("a data address") << u"data:image/png;base64,iVBORw0KGgo="_s;
+}
+
+void TestImageLoader::refusesWhatIsNotAPictureFile()
+{
+    QFETCH(QString, address);
+    const QTemporaryDir folder;
+    QUrl url(address);
+    if (address == u"fifo:"_s) {
+        const QString path = folder.filePath(u"pipe.png"_s);
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        url = QUrl::fromLocalFile(path);
+    } else if (address == u"large:"_s) {
+        QFile file(folder.filePath(u"large.png"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(ImageLoader::maximumSize + 1)); // sparse: no disk space taken
+        url = QUrl::fromLocalFile(file.fileName());
+    }
+    ImageLoader loader(m_cache->filePath(u"images"_s), ImageServices::configured());
+    const Result<QByteArray> result = fetch(loader, url);
+    QVERIFY(!result.ok());
+    QVERIFY(!result.error().description().isEmpty());
+}
+
+void TestImageLoader::cachesOnlyPicturesAndVideos_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("requests"); // for three showings, the last after a restart
+    QTest::newRow("a photo") << u"photo.jpg"_s << 1;
+    QTest::newRow("a drawing") << u"drawing.svg"_s << 1;
+    // What a captive portal sends with 200 in place of the picture.
+    QTest::newRow("an HTML page") << u"page.html"_s << 3;
+}
+
+void TestImageLoader::cachesOnlyPicturesAndVideos()
+{
+    QFETCH(QString, name);
+    QFETCH(int, requests);
+    const QString cacheFolder = m_cache->filePath(u"images"_s);
+    {
+        ImageLoader loader(cacheFolder, ImageServices::configured());
+        QVERIFY(fetch(loader, media(name)).ok());
+        QVERIFY(fetch(loader, media(name)).ok());
+    }
+    ImageLoader restarted(cacheFolder, ImageServices::configured());
+    const Result<QByteArray> last = fetch(restarted, media(name));
+    QVERIFY(last.ok());
+    QCOMPARE(last.value(), mediaFixture(name));
+    QCOMPARE(m_server->requestCount(u"/media/"_s + name), requests);
+}
+
 void TestImageLoader::stopCancelsTheRequest()
 {
     m_server->setFailure(RepositoryServer::Failure::Slow, std::chrono::seconds(30));
@@ -187,6 +253,26 @@ void TestImageLoader::stopCancelsTheRequest()
     stop.request_stop();
     QTRY_VERIFY(result.has_value());
     QVERIFY(!result->ok());
+}
+
+// Each loader stands for a process of its own: one client, one disk cache, over the same folder.
+void TestImageLoader::loadersSharingAFolderKeepItsLimit()
+{
+    constexpr qint64 limit = 10'000; // about four photos with their cache headers
+    const QString cacheFolder = m_cache->filePath(u"images"_s);
+    std::vector<std::unique_ptr<ImageLoader>> loaders;
+    for (int process = 0; process < 4; ++process)
+        loaders.push_back(
+            std::make_unique<ImageLoader>(cacheFolder, ImageServices::configured(), nullptr, limit));
+    for (int copy = 0; copy < 3; ++copy) {
+        for (std::size_t process = 0; process < loaders.size(); ++process)
+            QVERIFY(fetch(*loaders[process], media(u"photo.jpg?copy=%1-%2"_s.arg(process).arg(copy))).ok());
+    }
+    qint64 size = 0;
+    QDirIterator it(cacheFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        size += it.nextFileInfo().size();
+    QVERIFY2(size > 0 && size <= limit, qPrintable(QString::number(size)));
 }
 
 QTEST_GUILESS_MAIN(TestImageLoader)

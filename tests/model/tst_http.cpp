@@ -12,6 +12,7 @@ using namespace std::chrono_literals;
 using Failure = RepositoryServer::Failure;
 
 Q_DECLARE_METATYPE(Failure)
+Q_DECLARE_METATYPE(std::chrono::milliseconds)
 
 namespace {
 
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void cleanup();
     void outcome_data();
     void outcome();
+    void limitsEndTheTransfer_data();
+    void limitsEndTheTransfer();
     void refusedConnectionIsATransportError();
     void stopEndsTheRequestFromTheEventLoop();
     void sameOriginRedirectKeepsTheHeaders();
@@ -108,6 +111,8 @@ void HttpTest::outcome_data()
     // After the headers: a status has arrived, but not the whole reply.
     QTest::newRow("cut off mid-body") << Failure::Truncated << 0 << u"Connection closed"_s;
     QTest::newRow("stalled after the headers") << Failure::Stalled << 0 << u"The request timed out."_s;
+    QTest::newRow("damaged gzip") << Failure::DamagedGzip << 0
+                                  << u"The server's compressed reply is damaged."_s;
 }
 
 void HttpTest::outcome()
@@ -125,6 +130,40 @@ void HttpTest::outcome()
         QCOMPARE(outcome->status, status);
         QVERIFY(QString::fromUtf8(outcome->body).contains(content));
     }
+}
+
+void HttpTest::limitsEndTheTransfer_data()
+{
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<qint64>("maximumSize");
+    QTest::addColumn<std::chrono::milliseconds>("deadline");
+    QTest::addColumn<QString>("description");
+
+    QTest::newRow("larger than the limit") << Failure::None << qint64(document.size() - 1) << 500ms
+                                           << u"The server's reply is larger than 11 bytes."_s;
+    QTest::newRow("endless chunked body") << Failure::Endless << qint64(1'000'000) << 20'000ms
+                                          << u"The server's reply is larger than 1.0 MB."_s;
+    // A byte every 100 ms: never silent for the idle time-out, but past the deadline.
+    QTest::newRow("trickle") << Failure::Trickle << qint64(1'000'000) << 500ms
+                             << u"The server took longer than 0.5 seconds to send its reply."_s;
+}
+
+void HttpTest::limitsEndTheTransfer()
+{
+    QFETCH(Failure, failure);
+    QFETCH(qint64, maximumSize);
+    QFETCH(std::chrono::milliseconds, deadline);
+    QFETCH(QString, description);
+    m_server->setFailure(failure, 100ms);
+    HttpRequest request;
+    request.url = m_server->decksUrl();
+    request.timeout = 2s;
+    request.deadline = deadline;
+    request.maximumSize = maximumSize;
+
+    const Result<HttpReply> outcome = send(std::move(request));
+    QVERIFY(!outcome);
+    QCOMPARE(outcome.error().description(), description);
 }
 
 void HttpTest::refusedConnectionIsATransportError()
