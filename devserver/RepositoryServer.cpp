@@ -269,6 +269,12 @@ void RepositoryServer::handle(const QHttpServerRequest &request, QHttpServerResp
     case Failure::NotJson:
         Answer{Status::Ok, {{contentType, htmlType}}, notJsonPage}.send(responder);
         return;
+    case Failure::ServerError: {
+        Answer failed = answer(url, method, body);
+        failed.status = Status::InternalServerError;
+        failed.send(responder);
+        return;
+    }
     case Failure::CloseConnection:
         responder.socket()->disconnectFromHost();
         return;

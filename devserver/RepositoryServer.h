@@ -28,6 +28,7 @@ public:
         None,
         NotFound,        // 404 with an HTML page
         NotJson,         // 200 with an HTML page instead of the file
+        ServerError,     // 500 with the body of the normal reply
         Slow,            // the normal reply, after a delay
         CloseConnection, // the connection is closed without a reply
         Truncated,       // the headers with the whole Content-Length, about half the body, then a close

@@ -75,25 +75,32 @@ namespace ImageURL {
 std::optional<QString> normalize(const QString &text, const ImageServices &services)
 {
     QString fallback = text.trimmed();
-    if (fallback.isEmpty())
-        return std::nullopt;
-    if (!fallback.contains(u"://"_s))
-        fallback.prepend(u"https://"_s);
+    QUrl url;
+    QString host;
+    QString path;
+    // Unwrapped in a loop, not by recursion: a crafted chain of search-result links must not
+    // cost a stack frame and a copy per level.
+    for (int unwrapped = 0;; ++unwrapped) {
+        if (fallback.isEmpty() || fallback.size() > maxLength || unwrapped > maxUnwrapping)
+            return std::nullopt;
+        if (!fallback.contains(u"://"_s))
+            fallback.prepend(u"https://"_s);
 
-    QUrl url(fallback, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return fallback;
-    const QString host = url.host().toLower();
-    const QString path = url.path(QUrl::FullyDecoded);
-    const bool svg = path.toLower().endsWith(u".svg"_s);
-
-    if (host.endsWith(services.googleDomain) && path.startsWith(u"/imgres"_s)) {
+        url = QUrl(fallback, QUrl::StrictMode);
+        if (!url.isValid() || url.host().isEmpty())
+            return fallback;
+        host = url.host().toLower();
+        path = url.path(QUrl::FullyDecoded);
+        if (!host.endsWith(services.googleDomain) || !path.startsWith(u"/imgres"_s))
+            break;
         const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
         const auto imgurl = std::find_if(items.begin(), items.end(),
                                          [](const auto &item) { return item.first == u"imgurl"_s; });
-        if (imgurl != items.end() && !imgurl->second.isNull())
-            return normalize(imgurl->second, services);
+        if (imgurl == items.end() || imgurl->second.isNull())
+            break;
+        fallback = imgurl->second.trimmed();
     }
+    const bool svg = path.toLower().endsWith(u".svg"_s);
 
     const QString wikiFile = u"/wiki/File:"_s;
     const qsizetype wikiFileAt = path.indexOf(wikiFile);

@@ -17,7 +17,13 @@ inline const QSet<QString> trackingParams = {
     QStringLiteral("mc_cid"), QStringLiteral("mc_eid"),
 };
 
-// Absent for empty or blank text; text that is not an address comes back trimmed (and with
+// Longer text, once trimmed, is not taken for a picture address.
+inline constexpr qsizetype maxLength = 8 * 1024;
+// Search-result links wrapped in more search-result links than this are not picture addresses.
+inline constexpr int maxUnwrapping = 16;
+
+// Absent for empty or blank text, text longer than maxLength and links nested past
+// maxUnwrapping; text that is not an address comes back trimmed (and with
 // "https://" in front when it had no scheme separator), never rejected.
 std::optional<QString> normalize(const QString &text, const ImageServices &services);
 

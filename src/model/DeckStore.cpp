@@ -86,9 +86,13 @@ QCoro::Task<> DeckStore::load()
     if (!self)
         co_return;
 
-    // The status only names a failure: a document is taken whatever the status.
+    // A refusal is a failed refresh even when its body reads as a document.
     std::optional<Error> failure;
-    if (reply) {
+    if (!reply) {
+        failure = reply.error();
+    } else if (std::optional<Error> refused = statusError(reply.value())) {
+        failure = std::move(refused);
+    } else {
         Result<DeckFile> document = co_await readOffThread(reply->body);
         if (!self)
             co_return;
@@ -106,10 +110,8 @@ QCoro::Task<> DeckStore::load()
             if (!cached && !superseded(generation))
                 setFailure(cached.error().prefixed(u"Couldn't keep the decks for offline use: "_s));
         } else {
-            failure = downloadError(reply.value(), document.error());
+            failure = document.error();
         }
-    } else {
-        failure = reply.error();
     }
 
     if (failure && !superseded(generation)) {
@@ -143,10 +145,10 @@ QCoro::Task<Result<void>> DeckStore::writeCache(const QByteArray &bytes)
     });
 }
 
-Error DeckStore::downloadError(const HttpReply &reply, const Error &readError)
+std::optional<Error> DeckStore::statusError(const HttpReply &reply)
 {
     if (reply.status == 0 || (reply.status >= 200 && reply.status <= 299))
-        return readError;
+        return std::nullopt;
     // Named by its status, so a wrong owner or repository does not look like a broken file.
     QString answer = u"the server answered "_s + QString::number(reply.status);
     if (!reply.reasonPhrase.isEmpty())

@@ -32,9 +32,9 @@ public:
 
     // The raw file of decks.json on the branch "main" of the deck repository.
     static QUrl rawURL();
-    // Why a downloaded document did not read: the server's refusal when its status was one, else
-    // the read error.
-    static Error downloadError(const HttpReply &reply, const Error &readError);
+    // The server's refusal, named by its status, when the status is outside 2xx (0, a reply not
+    // over HTTP, is none).
+    static std::optional<Error> statusError(const HttpReply &reply);
 
     const QList<Deck> &decks() const { return m_decks; }
     // The first deck with that id (ids may repeat), or null.

@@ -20,9 +20,11 @@ QCoro::Task<Result<QList<Deck>>> OfflineDecks::decks()
     const Result<HttpReply> reply = co_await m_http.send(std::move(request));
     if (!reply)
         co_return reply.error();
+    if (std::optional<Error> refused = DeckStore::statusError(reply.value()))
+        co_return *std::move(refused);
     Result<DeckFile> document = DeckDocument::read(reply->body);
     if (!document)
-        co_return DeckStore::downloadError(reply.value(), document.error());
+        co_return document.error();
     // The decks read; a copy that could not be kept only means the next read downloads again.
     std::ignore = m_preferences.setData(DeckStore::cacheKey, reply->body);
     co_return std::move(document).value().decks;

@@ -17,7 +17,8 @@ public:
         : m_preferences(preferences), m_http(http), m_url(std::move(url))
     {}
 
-    // A transport or read failure is returned as it is.
+    // A transport or read failure is returned as it is; a status outside 2xx is a failure
+    // whatever the body.
     QCoro::Task<Result<QList<Deck>>> decks() override;
 
 private:

@@ -1,5 +1,6 @@
 #include "ImageURL.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -16,6 +17,8 @@ private Q_SLOTS:
     void proxyReceivesTheWholeAddress_data();
     void proxyReceivesTheWholeAddress();
     void servicesComeFromTheEnvironment();
+    void hostileAddressesAreRefusedQuickly_data();
+    void hostileAddressesAreRefusedQuickly();
 };
 
 void TestImageURL::normalize_data()
@@ -191,6 +194,40 @@ void TestImageURL::servicesComeFromTheEnvironment()
     qunsetenv("QUILLET_IMGUR_HOST");
     qunsetenv("QUILLET_IMGUR_IMAGE_BASE");
     QCOMPARE(result, u"http://127.0.0.1:1/direct/Xy12Ab.png"_s);
+}
+
+void TestImageURL::hostileAddressesAreRefusedQuickly_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<std::optional<QString>>("expected");
+
+    const QString picture = u"https://example.com/cat.png"_s;
+    const auto wrapped = [&](int levels) {
+        return u"https://www.google.com/imgres?imgurl="_s.repeated(levels) + picture;
+    };
+    const auto ofLength = [](qsizetype length) {
+        const QString ends = u"https://example.com/.png"_s;
+        return ends.left(20) + QString(length - ends.size(), u'a') + ends.mid(20);
+    };
+
+    QTest::newRow("16 levels unwrapped") << wrapped(16) << std::optional(picture);
+    QTest::newRow("17 levels refused") << wrapped(17) << std::optional<QString>();
+    QTest::newRow("10,000 levels refused") << wrapped(10'000) << std::optional<QString>();
+    QTest::newRow("40,000 levels refused") << wrapped(40'000) << std::optional<QString>();
+    QTest::newRow("at the length cap kept") << ofLength(8 * 1024) << std::optional(ofLength(8 * 1024));
+    QTest::newRow("past the length cap refused") << ofLength(8 * 1024 + 1) << std::optional<QString>();
+}
+
+// A crafted document must not cost the machine: each row answers well within a second.
+void TestImageURL::hostileAddressesAreRefusedQuickly()
+{
+    QFETCH(QString, input);
+    QFETCH(std::optional<QString>, expected);
+
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(ImageURL::normalize(input, ImageServices::configured()), expected);
+    QCOMPARE_LT(timer.elapsed(), 1000);
 }
 
 QTEST_GUILESS_MAIN(TestImageURL)

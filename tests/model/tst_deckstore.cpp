@@ -156,6 +156,9 @@ void DeckStoreLoadTest::failureFallsBackToTheCache_data()
         // A wrong owner or repository must not look like a broken file.
         {"not found page", Failure::NotFound, otherDocument, false, u"the server answered 404 Not Found"_s,
          Error::Kind::HttpStatus, 404},
+        // A refusal whose body happens to read as a document is still a refusal.
+        {"server error with a document", Failure::ServerError, otherDocument, false,
+         u"the server answered 500 Internal Server Error"_s, Error::Kind::HttpStatus, 500},
         {"not JSON", Failure::NotJson, otherDocument, false, QString(), Error::Kind::Document, 0},
         {"missing member", Failure::None, missingName, false,
          DeckDocument::read(missingName).error().description(), Error::Kind::Document, 0},

@@ -143,6 +143,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("description"); // empty: any
         QTest::newRow("no network") << true << Failure::None << u"Connection refused"_s;
         QTest::newRow("not found") << false << Failure::NotFound << u"the server answered 404 Not Found"_s;
+        QTest::newRow("server error with a document")
+            << false << Failure::ServerError << u"the server answered 500 Internal Server Error"_s;
         QTest::newRow("not JSON") << false << Failure::NotJson << QString();
         QTest::newRow("cut off") << false << Failure::Truncated << u"Connection closed"_s;
     }

@@ -207,6 +207,44 @@ private Q_SLOTS:
         QVERIFY2(gdbus.err.contains(QuizError::deckNotFound().description()), qPrintable(gdbus.err));
     }
 
+    void overlongArgumentsAreRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariantList>("arguments");
+        QTest::addColumn<QString>("message");
+
+        const QString longestDeck(VoiceBusService::maxDeckLength, u'x');
+        const QString longestAnswer(VoiceBusService::maxAnswerLength, u'x');
+        const QString deckRefused = u"A deck name has at most 1000 characters."_s;
+        const QString notFound = QuizError::deckNotFound().description();
+        QTest::newRow("deck at the limit is looked up")
+            << u"NonstopQuiz"_s << QVariantList{longestDeck} << notFound;
+        QTest::newRow("deck past the limit")
+            << u"NonstopQuiz"_s << QVariantList{longestDeck + u'x'} << deckRefused;
+        QTest::newRow("quiz deck past the limit")
+            << u"QuizMe"_s << QVariantList{longestDeck + u'x', QString()} << deckRefused;
+        QTest::newRow("answer past the limit")
+            << u"QuizMe"_s << QVariantList{u"planets"_s, longestAnswer + u'x'}
+            << u"An answer has at most 10000 characters."_s;
+        QTest::newRow("20 million characters")
+            << u"QuizMe"_s << QVariantList{u"planets"_s, QString(20'000'000, u'x')}
+            << u"An answer has at most 10000 characters."_s;
+    }
+
+    void overlongArgumentsAreRefusedAtOnce()
+    {
+        QFETCH(QString, method);
+        QFETCH(QVariantList, arguments);
+        QFETCH(QString, message);
+        Fixture f;
+        const QDBusMessage reply = f.call(method, arguments);
+        QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
+        QCOMPARE(reply.errorName(), VoiceBusService::errorName);
+        QCOMPARE(reply.errorMessage(), message);
+        QVERIFY(!f.core.voiceQuiz().isRunning());
+        QVERIFY(!StudyProgress::readBoxes(f.core.preferences()).contains(u"planets|Red planet"_s));
+    }
+
     // `quillet voice` while the app runs: the app performs the actions; the conversation ends with
     // its input.
     void theDispatcherUsesTheRunningApp()

@@ -64,6 +64,15 @@ QCoro::Task<Result<IntentResult>> nonstopQuiz(DeckSource &decks, VoiceActions &a
     co_return co_await actions.nonstopQuiz(entity.value());
 }
 
+std::optional<QString> refusal(const QString &deck, const QString &answer = {})
+{
+    if (deck.size() > VoiceBusService::maxDeckLength)
+        return QStringLiteral("A deck name has at most %1 characters.").arg(VoiceBusService::maxDeckLength);
+    if (answer.size() > VoiceBusService::maxAnswerLength)
+        return QStringLiteral("An answer has at most %1 characters.").arg(VoiceBusService::maxAnswerLength);
+    return std::nullopt;
+}
+
 } // namespace
 
 VoiceBusService::VoiceBusService(QDBusConnection bus, DeckSource &decks, VoiceActions &actions,
@@ -90,6 +99,10 @@ VoiceBusService::~VoiceBusService()
 QString VoiceBusService::QuizMe(const QString &deck, const QString &answer, bool &awaitingAnswer)
 {
     awaitingAnswer = false;
+    if (const std::optional<QString> refused = refusal(deck, answer)) {
+        sendErrorReply(errorName, *refused);
+        return {};
+    }
     setDelayedReply(true);
     reply(connection(), message(), quizMe(m_decks, m_actions, deck, answer), true);
     return {};
@@ -97,6 +110,10 @@ QString VoiceBusService::QuizMe(const QString &deck, const QString &answer, bool
 
 QString VoiceBusService::NonstopQuiz(const QString &deck)
 {
+    if (const std::optional<QString> refused = refusal(deck)) {
+        sendErrorReply(errorName, *refused);
+        return {};
+    }
     setDelayedReply(true);
     reply(connection(), message(), nonstopQuiz(m_decks, m_actions, deck), false);
     return {};

@@ -21,6 +21,10 @@ public:
     static inline const QString objectPath = QStringLiteral("/com/vantrel/quillet/Voice");
     static inline const QString interfaceName = QStringLiteral("com.vantrel.quillet.Voice");
     static inline const QString errorName = QStringLiteral("com.vantrel.quillet.Voice.Failed");
+    // Longer arguments are refused at once: they name no deck and say no answer, and matching them
+    // would stall the app.
+    static constexpr qsizetype maxDeckLength = 1'000;
+    static constexpr qsizetype maxAnswerLength = 10'000;
 
     // A missing bus or a taken name leaves it unregistered; nothing else changes.
     VoiceBusService(QDBusConnection bus, DeckSource &decks, VoiceActions &actions, QObject *parent = nullptr);
