@@ -1,12 +1,12 @@
 #include "Preferences.h"
 
+#include "AtomicFile.h"
+
 #include <QCborStreamReader>
-#include <QCborStreamWriter>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <memory>
@@ -35,6 +35,20 @@ QCborValue readValue(const QString &path)
     if (error.error != QCborError::NoError || error.offset != bytes.size())
         return QCborValue(); // a damaged file reads as empty
     return value;
+}
+
+// The head of a CBOR byte string of `size` bytes (major type 2), so a large value is written
+// straight from its own bytes rather than copied into an encoded one.
+QByteArray byteStringHead(quint64 size)
+{
+    constexpr char byteString = 0x40;
+    if (size < 24)
+        return QByteArray(1, char(byteString | char(size)));
+    const int width = size <= 0xff ? 1 : size <= 0xffff ? 2 : size <= 0xffffffff ? 4 : 8;
+    QByteArray head(1, char(byteString | char(width == 1 ? 24 : width == 2 ? 25 : width == 4 ? 26 : 27)));
+    for (int i = width - 1; i >= 0; --i)
+        head.append(char(size >> (8 * i)));
+    return head;
 }
 
 } // namespace
@@ -219,32 +233,33 @@ Result<void> Preferences::update(const QStringList &keys,
 // replaced, so a failure (a full disk) leaves every old value as it was.
 Result<void> Preferences::replace(std::vector<Replacement> replacements)
 {
-    std::vector<std::unique_ptr<QSaveFile>> files;
+    std::vector<std::unique_ptr<AtomicFile>> files;
     for (const Replacement &replacement : replacements) {
         if (!replacement.stream && replacement.value.isUndefined()) {
             files.push_back(nullptr);
             continue;
         }
-        auto file = std::make_unique<QSaveFile>(replacement.path);
-        if (!file->open(QIODevice::WriteOnly))
-            return Error::storage(file->errorString());
-        if (replacement.stream) {
-            QCborStreamWriter(file.get()).append(*replacement.stream);
-        } else {
-            const QByteArray bytes = replacement.value.toCbor();
-            file->write(bytes);
+        auto file = std::make_unique<AtomicFile>(replacement.path);
+        Result<void> written = file->open();
+        if (written && replacement.stream) {
+            written = file->append(byteStringHead(quint64(replacement.stream->size())));
+            if (written)
+                written = file->append(*replacement.stream);
+        } else if (written) {
+            written = file->append(replacement.value.toCbor());
         }
-        // A buffered write only fails when flushed: flush here so that it is seen.
-        if (!file->flush() || file->error() != QFileDevice::NoError)
-            return Error::storage(file->errorString());
+        if (written)
+            written = file->finish();
+        if (!written)
+            return written;
         files.push_back(std::move(file));
     }
     for (size_t i = 0; i < replacements.size(); ++i) {
         const Replacement &replacement = replacements[i];
         if (files[i]) {
             const qint64 bytes = files[i]->size();
-            if (!files[i]->commit())
-                return Error::storage(files[i]->errorString());
+            if (Result<void> committed = files[i]->commit(); !committed)
+                return committed;
             const QCborValue kept = replacement.stream ? QCborValue(*replacement.stream) : replacement.value;
             remember(replacement.key, replacement.path, kept, bytes);
         } else {

@@ -1,4 +1,6 @@
 #include "Preferences.h"
+#include "ProgressStore.h"
+#include "SmallDisk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,6 +69,7 @@ private Q_SLOTS:
     void seesChangesOfAnotherInstance();
     void concurrentUpdatesLoseNothing();
     void killedWriterLeavesWholeValue();
+    void fullDiskLosesNoAcknowledgedGrade();
 
 private:
     std::optional<QTemporaryDir> m_folder;
@@ -284,6 +287,59 @@ void TestPreferences::killedWriterLeavesWholeValue()
         QCOMPARE(preferences.data(u"big"_s), QByteArray("small"));
         delete child;
     }
+}
+
+// Grades until a small disk is full: every grade acknowledged is found afterwards, the failures
+// say why, and once space is free again the next grade keeps them all.
+void TestPreferences::fullDiskLosesNoAcknowledgedGrade()
+{
+    SmallDisk disk(directory(), 64 * 1024);
+    if (!disk.mounted())
+        QSKIP("This process may not mount a tmpfs");
+    const QString filler = directory() + u"/filler"_s;
+    {
+        QFile file(filler);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(QByteArray(16 * 1024, 'x')), 16 * 1024);
+    }
+
+    Preferences preferences(directory() + u"/preferences"_s);
+    ProgressStore store(preferences, [] { return 1.7e9; });
+    const Deck deck{u"planets"_s, u"Planets"_s};
+    const auto card = [](int i) { return Card{u"%1 "_s.arg(i) + QString(200, u'q'), u"A"_s}; };
+    constexpr int made = 150;
+    QList<int> acknowledged;
+    QString failure;
+    for (int i = 0; i < made; ++i) {
+        if (const Result<void> graded = store.grade(deck, card(i), true); graded)
+            acknowledged.append(i);
+        else
+            failure = graded.error().description();
+    }
+    QVERIFY2(acknowledged.size() > 10 && acknowledged.size() < made,
+             qPrintable(QString::number(acknowledged.size())));
+    QVERIFY2(failure.contains(u"No space left on device"_s), qPrintable(failure + QString::number(acknowledged.size())));
+    QVERIFY2(store.saveFailure().contains(u"No space left on device"_s), qPrintable(store.saveFailure()));
+
+    const auto found = [&] {
+        const Preferences restarted(preferences.directory());
+        const LeitnerSync::Boxes boxes = StudyProgress::readBoxes(restarted);
+        const LeitnerSync::LearnedTimes times = StudyProgress::readLearnedAt(restarted);
+        int count = 0;
+        for (int i : std::as_const(acknowledged))
+            count += boxes.value(StudyProgress::key(deck, card(i))) == 2 &&
+                     times.contains(StudyProgress::key(deck, card(i)));
+        return count;
+    };
+    qInfo("grades made %d, acknowledged %lld, found afterwards %d", made, qlonglong(acknowledged.size()),
+          found());
+    QCOMPARE(found(), acknowledged.size());
+
+    QVERIFY(QFile::remove(filler));
+    QVERIFY(store.grade(deck, card(made), true));
+    acknowledged.append(made);
+    QCOMPARE(found(), acknowledged.size());
+    QCOMPARE(store.saveFailure(), QString());
 }
 
 int main(int argc, char **argv)
