@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 
 #include <QCborStreamReader>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QUrl>
 #include <memory>
 #include <sys/stat.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -23,7 +25,8 @@ constexpr int staleLockMilliseconds = 10'000;
 // held in memory for the life of the process.
 constexpr qint64 largestKeptBytes = 256 * 1024;
 
-QCborValue readValue(const QString &path)
+// The stored value (Undefined when there is none), or nothing when the file is damaged.
+std::optional<QCborValue> readStored(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -33,8 +36,28 @@ QCborValue readValue(const QString &path)
     QCborValue value = QCborValue::fromCbor(bytes, &error);
     // fromCbor stops after the first item, so bytes left over are damage too.
     if (error.error != QCborError::NoError || error.offset != bytes.size())
-        return QCborValue(); // a damaged file reads as empty
+        return std::nullopt;
     return value;
+}
+
+// A damaged file reads as empty.
+QCborValue readValue(const QString &path)
+{
+    return readStored(path).value_or(QCborValue());
+}
+
+// Moves a damaged file out of the way, beside it, under a name that says so and when, so that
+// the next write never replaces what might still be recovered.
+Result<QString> setAside(const QString &path)
+{
+    const QString stem = path.chopped(qsizetype(sizeof(".cbor") - 1)) + u".damaged-"_s +
+                         QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
+    QString aside = stem + u".cbor"_s;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = stem + u'-' + QString::number(n) + u".cbor"_s;
+    if (!QFile::rename(path, aside))
+        return Error::storage(u"the damaged file %1 could not be set aside."_s.arg(path));
+    return aside;
 }
 
 // The head of a CBOR byte string of `size` bytes (major type 2), so a large value is written
@@ -110,6 +133,11 @@ QCborValue Preferences::value(const QString &key) const
 quint64 Preferences::revision(const QString &key) const
 {
     return entry(key).revision;
+}
+
+QStringList Preferences::takeSetAside()
+{
+    return std::exchange(m_setAside, {});
 }
 
 std::optional<QByteArray> Preferences::data(const QString &key) const
@@ -218,8 +246,16 @@ Result<void> Preferences::update(const QStringList &keys,
     // Under the lock the file itself is the truth: read it afresh rather than trust the stamp,
     // which a coarse file clock could leave unchanged after another process's write.
     Values stored;
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        stored.insert(keys[i], readValue(paths[i]));
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        std::optional<QCborValue> value = readStored(paths[i]);
+        if (!value) {
+            const Result<QString> aside = setAside(paths[i]);
+            if (!aside)
+                return aside.error();
+            m_setAside.append(aside.value());
+        }
+        stored.insert(keys[i], value.value_or(QCborValue()));
+    }
     const Values changed = change(stored);
     std::vector<Replacement> replacements;
     for (auto it = changed.cbegin(); it != changed.cend(); ++it) {

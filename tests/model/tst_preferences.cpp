@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +43,14 @@ int runRewriter(const QString &directory)
     }
 }
 
+enum Damage
+{
+    cutByOneByte,
+    oneBoxNotAnInteger,
+    emptied,
+    notCbor
+};
+
 QProcess *startChild(QObject *parent, const QStringList &arguments)
 {
     auto *child = new QProcess(parent);
@@ -60,7 +69,8 @@ private Q_SLOTS:
     void init();
     void readsOnlyTheStoredKind_data();
     void readsOnlyTheStoredKind();
-    void damagedFileReadsEmptyUntilNextWrite();
+    void damagedFileIsSetAsideNotWrittenOver_data();
+    void damagedFileIsSetAsideNotWrittenOver();
     void writesReplaceWholeValue();
     void removes();
     void severalKeysChangeAsOne();
@@ -120,28 +130,71 @@ void TestPreferences::readsOnlyTheStoredKind()
     QVERIFY(preferences.value(u"missing"_s).isUndefined());
 }
 
-void TestPreferences::damagedFileReadsEmptyUntilNextWrite()
+void TestPreferences::damagedFileIsSetAsideNotWrittenOver_data()
 {
+    QTest::addColumn<int>("damage");
+    QTest::addColumn<int>("boxesKept"); // of the 300 stored, after the next grade
+
+    enum
+    {
+        cutByOneByte,
+        oneBoxNotAnInteger,
+        emptied,
+        notCbor
+    };
+    QTest::newRow("cut by one byte") << int(cutByOneByte) << 0;
+    QTest::newRow("emptied") << int(emptied) << 0;
+    QTest::newRow("not CBOR") << int(notCbor) << 0;
+    QTest::newRow("one box 2.5") << int(oneBoxNotAnInteger) << 299;
+}
+
+// A file that does not read is moved aside whole before the next grade, the user is told, and
+// progress starts afresh; inside a map that reads only the wrong entry is dropped.
+void TestPreferences::damagedFileIsSetAsideNotWrittenOver()
+{
+    QFETCH(int, damage);
+    QFETCH(int, boxesKept);
+
+    const Deck deck{u"planets"_s, u"Planets"_s};
+    QCborMap boxes;
+    for (int i = 0; i < 300; ++i)
+        boxes.insert(StudyProgress::key(deck, Card{u"Q%1"_s.arg(i), u"A"_s}), 1 + i % 5);
+    if (damage == oneBoxNotAnInteger)
+        boxes.insert(StudyProgress::key(deck, Card{u"Q7"_s, u"A"_s}), 2.5);
+    QByteArray bytes = boxes.toCborValue().toCbor();
+    if (damage == cutByOneByte)
+        bytes.chop(1);
+    else if (damage == emptied)
+        bytes.clear();
+    else if (damage == notCbor)
+        bytes = "not cbor at all \xff";
+    const QString path = directory() + u"/leitner.cbor"_s;
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+
     Preferences preferences(directory());
-    QVERIFY(preferences.set(u"leitner"_s, QCborMap{{u"d|f"_s, 3}}));
-    const QStringList files = QDir(directory()).entryList(QDir::Files);
-    QCOMPARE(files.size(), 1);
+    ProgressStore store(preferences, [] { return 1.7e9; });
+    QVERIFY(store.grade(deck, Card{u"new"_s, u"A"_s}, true));
+    QVERIFY(store.grade(deck, Card{u"new"_s, u"A"_s}, true));
+    const LeitnerSync::Boxes found = StudyProgress::readBoxes(Preferences(directory()));
+    qInfo("grades made 2, acknowledged 2; boxes stored 300, found afterwards %lld",
+          qlonglong(found.size() - 1));
+    QCOMPARE(found.size(), boxesKept + 1);
+    QCOMPARE(found.value(StudyProgress::key(deck, Card{u"new"_s, u"A"_s})), 3);
 
-    for (const QByteArray &damage :
-         {QByteArray(), QByteArray("\xa1\x63"), QByteArray("not cbor at all \xff")}) {
-        QFile file(directory() + u'/' + files.first());
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(damage);
-        file.close();
-
-        QVERIFY(!preferences.map(u"leitner"_s));
-        QVERIFY(Preferences(directory()).value(u"leitner"_s).isUndefined());
-        QVERIFY(preferences.update(u"leitner"_s, [](const QCborValue &stored) {
-            QCborMap map = stored.toMap();
-            map.insert(u"new"_s, 1);
-            return QCborValue(map);
-        }));
-        QCOMPARE(Preferences(directory()).map(u"leitner"_s), QCborMap({{u"new"_s, 1}}));
+    const QStringList aside = QDir(directory()).entryList({u"leitner.damaged-*.cbor"_s}, QDir::Files);
+    QCOMPARE(aside.size(), boxesKept ? 0 : 1);
+    QCOMPARE(store.damageNotice().isEmpty(), boxesKept != 0);
+    if (!aside.isEmpty()) {
+        QVERIFY2(
+            QRegularExpression(u"^leitner\\.damaged-\\d{8}-\\d{6}\\.cbor$"_s).match(aside.first()).hasMatch(),
+            qPrintable(aside.first()));
+        QFile kept(directory() + u'/' + aside.first());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+        QVERIFY2(store.damageNotice().contains(aside.first()), qPrintable(store.damageNotice()));
     }
 }
 
@@ -318,7 +371,8 @@ void TestPreferences::fullDiskLosesNoAcknowledgedGrade()
     }
     QVERIFY2(acknowledged.size() > 10 && acknowledged.size() < made,
              qPrintable(QString::number(acknowledged.size())));
-    QVERIFY2(failure.contains(u"No space left on device"_s), qPrintable(failure + QString::number(acknowledged.size())));
+    QVERIFY2(failure.contains(u"No space left on device"_s),
+             qPrintable(failure + QString::number(acknowledged.size())));
     QVERIFY2(store.saveFailure().contains(u"No space left on device"_s), qPrintable(store.saveFailure()));
 
     const auto found = [&] {
