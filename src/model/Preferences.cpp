@@ -24,6 +24,7 @@ constexpr int staleLockMilliseconds = 10'000;
 // Larger values (the deck cache, a big box map) are read from disk when asked for rather than
 // held in memory for the life of the process.
 constexpr qint64 largestKeptBytes = 256 * 1024;
+constexpr qint64 staleTemporarySeconds = 60 * 60;
 
 // The stored value (Undefined when there is none), or nothing when the file is damaged.
 std::optional<QCborValue> readStored(const QString &path)
@@ -79,6 +80,19 @@ QByteArray byteStringHead(quint64 size)
 Preferences::Preferences(QString directory) : m_directory(std::move(directory))
 {
     QDir().mkpath(m_directory);
+    removeStaleTemporaries();
+}
+
+// A temporary file is ours for one write at most; one an hour old was left by a process that died.
+void Preferences::removeStaleTemporaries() const
+{
+    const QDateTime stale = QDateTime::currentDateTime().addSecs(-staleTemporarySeconds);
+    const QFileInfoList temporaries =
+        QDir(m_directory).entryInfoList({u"*.cbor.??????"_s}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &temporary : temporaries) {
+        if (temporary.lastModified() < stale)
+            QFile::remove(temporary.filePath());
+    }
 }
 
 QString Preferences::defaultDirectory()

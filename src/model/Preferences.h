@@ -25,6 +25,8 @@
 // A file that does not read is never written over: the write that would replace it first moves
 // it aside, next to it (leitner.damaged-20261219-045900.cbor), and starts that key afresh.
 //
+// Opening the folder removes the temporary files of writes that a killed process left behind.
+//
 // An instance may be used from one thread only (it keeps unguarded state): a worker thread makes
 // an instance of its own on the same folder, which stays consistent with every other.
 class Preferences
@@ -84,6 +86,7 @@ private:
 
     struct Replacement;
     Result<void> replace(std::vector<Replacement> replacements);
+    void removeStaleTemporaries() const;
     QString pathOf(const QString &key) const;
     static Stamp stampOf(const QString &path);
     const Entry &entry(const QString &key) const;

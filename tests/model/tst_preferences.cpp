@@ -80,6 +80,7 @@ private Q_SLOTS:
     void concurrentUpdatesLoseNothing();
     void killedWriterLeavesWholeValue();
     void fullDiskLosesNoAcknowledgedGrade();
+    void removesStaleTemporaries();
 
 private:
     std::optional<QTemporaryDir> m_folder;
@@ -394,6 +395,23 @@ void TestPreferences::fullDiskLosesNoAcknowledgedGrade()
     acknowledged.append(made);
     QCOMPARE(found(), acknowledged.size());
     QCOMPARE(store.saveFailure(), QString());
+}
+
+void TestPreferences::removesStaleTemporaries()
+{
+    const QDateTime twoHoursAgo = QDateTime::currentDateTime().addSecs(-2 * 60 * 60);
+    const QStringList names{u"counters.cbor.AbC123"_s, u"leitner.cbor.XyZ789"_s, u"leitner.cbor.lock"_s,
+                            u"notes.txt.AbC123"_s};
+    for (const QString &name : names) {
+        QFile file(directory() + u'/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // One temporary is fresh: a write under way in another process.
+        if (name != u"leitner.cbor.XyZ789"_s)
+            QVERIFY(file.setFileTime(twoHoursAgo, QFileDevice::FileModificationTime));
+    }
+    const Preferences preferences(directory());
+    QCOMPARE(QDir(directory()).entryList(QDir::Files, QDir::Name),
+             (QStringList{u"leitner.cbor.XyZ789"_s, u"leitner.cbor.lock"_s, u"notes.txt.AbC123"_s}));
 }
 
 int main(int argc, char **argv)
