@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +54,21 @@ enum Damage
     notCbor
 };
 
+// Child mode "grade DIR TAG": grades new cards until killed, printing each one once it is saved.
+int runGrader(const QString &directory, const QString &tag)
+{
+    Preferences preferences(directory);
+    ProgressStore store(preferences, [] { return 1.7e9; });
+    const Deck deck{u"d"_s, u"D"_s};
+    for (int i = 0;; ++i) {
+        const QString front = tag + u'-' + QString::number(i);
+        if (!store.grade(deck, Card{front, u"A"_s}, true))
+            return 1;
+        std::printf("%s\n", qPrintable(front));
+        std::fflush(stdout);
+    }
+}
+
 QProcess *startChild(QObject *parent, const QStringList &arguments)
 {
     auto *child = new QProcess(parent);
@@ -81,6 +99,7 @@ private Q_SLOTS:
     void killedWriterLeavesWholeValue();
     void fullDiskLosesNoAcknowledgedGrade();
     void removesStaleTemporaries();
+    void killedGraderLosesNoAcknowledgedGrade();
 
 private:
     std::optional<QTemporaryDir> m_folder;
@@ -414,10 +433,46 @@ void TestPreferences::removesStaleTemporaries()
              (QStringList{u"leitner.cbor.XyZ789"_s, u"leitner.cbor.lock"_s, u"notes.txt.AbC123"_s}));
 }
 
+// Graders killed at random moments: every file still reads and every grade a grader reported
+// saved is found.
+void TestPreferences::killedGraderLosesNoAcknowledgedGrade()
+{
+    constexpr int kills = 50;
+    QRandomGenerator random(42);
+    QStringList acknowledged;
+    for (int round = 0; round < kills; ++round) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"grade"_s, directory(), u"r"_s + QString::number(round)});
+        QVERIFY(child.waitForReadyRead());
+        QThread::usleep(random.bounded(5000));
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+            if (!line.isEmpty())
+                acknowledged.append(QString::fromUtf8(line));
+        }
+    }
+    Preferences preferences(directory());
+    for (const QString &key : {u"leitner"_s, u"learnedAt"_s, u"lastDeck"_s})
+        QVERIFY2(!preferences.value(key).isUndefined(), qPrintable(key));
+    const LeitnerSync::Boxes boxes = StudyProgress::readBoxes(preferences);
+    qsizetype found = 0;
+    for (const QString &front : std::as_const(acknowledged))
+        found += boxes.value(u"d|"_s + front) == 2;
+    qInfo("kills %d, grades acknowledged %lld, found afterwards %lld, grades stored %lld", kills,
+          qlonglong(acknowledged.size()), qlonglong(found), qlonglong(boxes.size()));
+    QCOMPARE(found, acknowledged.size());
+    QCOMPARE(QDir(directory()).entryList({u"*.damaged-*"_s}, QDir::Files), QStringList());
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 4 && qstrcmp(argv[1], "update") == 0)
         return runUpdater(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 4 && qstrcmp(argv[1], "grade") == 0)
+        return runGrader(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc == 3 && qstrcmp(argv[1], "rewrite") == 0)
         return runRewriter(QString::fromLocal8Bit(argv[2]));
     QCoreApplication app(argc, argv);
