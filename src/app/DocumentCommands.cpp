@@ -1,9 +1,9 @@
 #include "DocumentCommands.h"
 
+#include "AtomicFile.h"
 #include "DeckDocument.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <cstdio>
 #include <optional>
 
@@ -67,11 +67,10 @@ CommandOutput formatDocument(const QString &path, bool inPlace)
         output.out = written;
         return output;
     }
-    // QSaveFile writes beside FILE and renames over it only when everything is written.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(written) != written.size() || !file.commit()) {
+    // Written beside FILE and renamed over it only once every byte is on the disk.
+    if (const Result<void> replaced = AtomicFile::write(path, written); !replaced) {
         output.exitCode = 1;
-        output.err += u"Cannot write %1: %2\n"_s.arg(path, file.errorString());
+        output.err += u"Cannot write %1: %2\n"_s.arg(path, replaced.error().description());
     }
     return output;
 }

@@ -16,10 +16,11 @@ ThemedWindow {
     visible: false
     title: qsTr("Quillet")
 
-    // Whatever screen graded, a grade that could not be saved is told, not dropped.
+    // Whatever screen graded, a grade that could not be saved is told, not dropped; so is progress
+    // that did not read and was set aside.
     footer: NoticeBar {
         objectName: "saveFailure"
-        text: ProgressStore.saveFailure
+        text: ProgressStore.saveFailure !== "" ? ProgressStore.saveFailure : ProgressStore.damageNotice
         symbol: "exclamationmark.triangle"
     }
 

@@ -1,16 +1,18 @@
 #include "Preferences.h"
 
+#include "AtomicFile.h"
+
 #include <QCborStreamReader>
-#include <QCborStreamWriter>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <memory>
 #include <sys/stat.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -22,8 +24,10 @@ constexpr int staleLockMilliseconds = 10'000;
 // Larger values (the deck cache, a big box map) are read from disk when asked for rather than
 // held in memory for the life of the process.
 constexpr qint64 largestKeptBytes = 256 * 1024;
+constexpr qint64 staleTemporarySeconds = 60 * 60;
 
-QCborValue readValue(const QString &path)
+// The stored value (Undefined when there is none), or nothing when the file is damaged.
+std::optional<QCborValue> readStored(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -33,8 +37,42 @@ QCborValue readValue(const QString &path)
     QCborValue value = QCborValue::fromCbor(bytes, &error);
     // fromCbor stops after the first item, so bytes left over are damage too.
     if (error.error != QCborError::NoError || error.offset != bytes.size())
-        return QCborValue(); // a damaged file reads as empty
+        return std::nullopt;
     return value;
+}
+
+// A damaged file reads as empty.
+QCborValue readValue(const QString &path)
+{
+    return readStored(path).value_or(QCborValue());
+}
+
+// Moves a damaged file out of the way, beside it, under a name that says so and when, so that
+// the next write never replaces what might still be recovered.
+Result<QString> setAside(const QString &path)
+{
+    const QString stem = path.chopped(qsizetype(sizeof(".cbor") - 1)) + u".damaged-"_s +
+                         QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
+    QString aside = stem + u".cbor"_s;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = stem + u'-' + QString::number(n) + u".cbor"_s;
+    if (!QFile::rename(path, aside))
+        return Error::storage(u"the damaged file %1 could not be set aside."_s.arg(path));
+    return aside;
+}
+
+// The head of a CBOR byte string of `size` bytes (major type 2), so a large value is written
+// straight from its own bytes rather than copied into an encoded one.
+QByteArray byteStringHead(quint64 size)
+{
+    constexpr char byteString = 0x40;
+    if (size < 24)
+        return QByteArray(1, char(byteString | char(size)));
+    const int width = size <= 0xff ? 1 : size <= 0xffff ? 2 : size <= 0xffffffff ? 4 : 8;
+    QByteArray head(1, char(byteString | char(width == 1 ? 24 : width == 2 ? 25 : width == 4 ? 26 : 27)));
+    for (int i = width - 1; i >= 0; --i)
+        head.append(char(size >> (8 * i)));
+    return head;
 }
 
 } // namespace
@@ -42,6 +80,19 @@ QCborValue readValue(const QString &path)
 Preferences::Preferences(QString directory) : m_directory(std::move(directory))
 {
     QDir().mkpath(m_directory);
+    removeStaleTemporaries();
+}
+
+// A temporary file is ours for one write at most; one an hour old was left by a process that died.
+void Preferences::removeStaleTemporaries() const
+{
+    const QDateTime stale = QDateTime::currentDateTime().addSecs(-staleTemporarySeconds);
+    const QFileInfoList temporaries =
+        QDir(m_directory).entryInfoList({u"*.cbor.??????"_s}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &temporary : temporaries) {
+        if (temporary.lastModified() < stale)
+            QFile::remove(temporary.filePath());
+    }
 }
 
 QString Preferences::defaultDirectory()
@@ -96,6 +147,11 @@ QCborValue Preferences::value(const QString &key) const
 quint64 Preferences::revision(const QString &key) const
 {
     return entry(key).revision;
+}
+
+QStringList Preferences::takeSetAside()
+{
+    return std::exchange(m_setAside, {});
 }
 
 std::optional<QByteArray> Preferences::data(const QString &key) const
@@ -204,8 +260,16 @@ Result<void> Preferences::update(const QStringList &keys,
     // Under the lock the file itself is the truth: read it afresh rather than trust the stamp,
     // which a coarse file clock could leave unchanged after another process's write.
     Values stored;
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        stored.insert(keys[i], readValue(paths[i]));
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        std::optional<QCborValue> value = readStored(paths[i]);
+        if (!value) {
+            const Result<QString> aside = setAside(paths[i]);
+            if (!aside)
+                return aside.error();
+            m_setAside.append(aside.value());
+        }
+        stored.insert(keys[i], value.value_or(QCborValue()));
+    }
     const Values changed = change(stored);
     std::vector<Replacement> replacements;
     for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
@@ -219,32 +283,33 @@ Result<void> Preferences::update(const QStringList &keys,
 // replaced, so a failure (a full disk) leaves every old value as it was.
 Result<void> Preferences::replace(std::vector<Replacement> replacements)
 {
-    std::vector<std::unique_ptr<QSaveFile>> files;
+    std::vector<std::unique_ptr<AtomicFile>> files;
     for (const Replacement &replacement : replacements) {
         if (!replacement.stream && replacement.value.isUndefined()) {
             files.push_back(nullptr);
             continue;
         }
-        auto file = std::make_unique<QSaveFile>(replacement.path);
-        if (!file->open(QIODevice::WriteOnly))
-            return Error::storage(file->errorString());
-        if (replacement.stream) {
-            QCborStreamWriter(file.get()).append(*replacement.stream);
-        } else {
-            const QByteArray bytes = replacement.value.toCbor();
-            file->write(bytes);
+        auto file = std::make_unique<AtomicFile>(replacement.path);
+        Result<void> written = file->open();
+        if (written && replacement.stream) {
+            written = file->append(byteStringHead(quint64(replacement.stream->size())));
+            if (written)
+                written = file->append(*replacement.stream);
+        } else if (written) {
+            written = file->append(replacement.value.toCbor());
         }
-        // A buffered write only fails when flushed: flush here so that it is seen.
-        if (!file->flush() || file->error() != QFileDevice::NoError)
-            return Error::storage(file->errorString());
+        if (written)
+            written = file->finish();
+        if (!written)
+            return written;
         files.push_back(std::move(file));
     }
     for (size_t i = 0; i < replacements.size(); ++i) {
         const Replacement &replacement = replacements[i];
         if (files[i]) {
             const qint64 bytes = files[i]->size();
-            if (!files[i]->commit())
-                return Error::storage(files[i]->errorString());
+            if (Result<void> committed = files[i]->commit(); !committed)
+                return committed;
             const QCborValue kept = replacement.stream ? QCborValue(*replacement.stream) : replacement.value;
             remember(replacement.key, replacement.path, kept, bytes);
         } else {

@@ -22,6 +22,11 @@
 // long as another process holds it: the holder writes one small value, and a lock left by a process
 // that died is taken over.
 //
+// A file that does not read is never written over: the write that would replace it first moves
+// it aside, next to it (leitner.damaged-20261219-045900.cbor), and starts that key afresh.
+//
+// Opening the folder removes the temporary files of writes that a killed process left behind.
+//
 // An instance may be used from one thread only (it keeps unguarded state): a worker thread makes
 // an instance of its own on the same folder, which stays consistent with every other.
 class Preferences
@@ -59,6 +64,9 @@ public:
     [[nodiscard]] Result<void> update(const QStringList &keys,
                                       const std::function<Values(const Values &stored)> &change);
 
+    // The damaged files this instance set aside since last asked, so the user can be told once.
+    QStringList takeSetAside();
+
 private:
     struct Stamp
     {
@@ -78,6 +86,7 @@ private:
 
     struct Replacement;
     Result<void> replace(std::vector<Replacement> replacements);
+    void removeStaleTemporaries() const;
     QString pathOf(const QString &key) const;
     static Stamp stampOf(const QString &path);
     const Entry &entry(const QString &key) const;
@@ -86,4 +95,5 @@ private:
     QString m_directory;
     mutable QHash<QString, Entry> m_entries;
     mutable quint64 m_nextRevision = 1;
+    QStringList m_setAside;
 };

@@ -2,6 +2,7 @@
 
 #include "Preferences.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <chrono>
 #include <tuple>
@@ -113,6 +114,12 @@ Result<void> ProgressStore::settled(Result<void> outcome)
     if (failure != m_saveFailure) {
         m_saveFailure = failure;
         Q_EMIT saveFailureChanged();
+    }
+    if (const QStringList aside = m_preferences.takeSetAside(); !aside.isEmpty()) {
+        m_damageNotice =
+            u"Your saved progress could not be read, so it starts afresh; the damaged file is kept as %1."_s
+                .arg(QFileInfo(aside.last()).fileName());
+        Q_EMIT damageNoticeChanged();
     }
     Q_EMIT progressChanged();
     return outcome;

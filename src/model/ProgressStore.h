@@ -20,6 +20,8 @@ class ProgressStore : public QObject
     Q_OBJECT
     // Why the last change of progress could not be saved; empty once one is saved again.
     Q_PROPERTY(QString saveFailure READ saveFailure NOTIFY saveFailureChanged)
+    // Set once a stored progress file that did not read was set aside and progress started afresh.
+    Q_PROPERTY(QString damageNotice READ damageNotice NOTIFY damageNoticeChanged)
 
 public:
     using Clock = std::function<double()>; // seconds since 1970, with fractions
@@ -46,11 +48,13 @@ public:
 
     LeitnerSync &sync() { return m_sync; }
     const QString &saveFailure() const { return m_saveFailure; }
+    const QString &damageNotice() const { return m_damageNotice; }
 
 Q_SIGNALS:
     // Boxes or learned times changed: anything showing them should redraw.
     void progressChanged();
     void saveFailureChanged();
+    void damageNoticeChanged();
 
 private:
     struct BoxIndex
@@ -71,6 +75,7 @@ private:
     Clock m_clock;
     LeitnerSync m_sync;
     QString m_saveFailure;
+    QString m_damageNotice;
     // The decoded box map, kept while the stored value is unchanged so a grid of tiles reads it once.
     mutable std::optional<BoxIndex> m_boxIndex;
 };

@@ -37,7 +37,7 @@ std::optional<double> realOf(const QCborValue &value)
     return std::nullopt;
 }
 
-// The whole map, or empty when even one key or value is of another kind.
+// The map's entries with a text key and a value of the kind; any other entry is dropped alone.
 template<typename T, typename Convert> QHash<QString, T> typedMap(const QCborValue &stored, Convert convert)
 {
     if (!stored.isMap())
@@ -48,7 +48,7 @@ template<typename T, typename Convert> QHash<QString, T> typedMap(const QCborVal
     for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
         const auto number = convert(it.value());
         if (!it.key().isString() || !number)
-            return {};
+            continue;
         result.insert(it.key().toString(), *number);
     }
     return result;

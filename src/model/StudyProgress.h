@@ -12,7 +12,8 @@
 class Preferences;
 
 // The stored formats of study progress: "leitner" (progress key -> box) and "learnedAt"
-// (progress key -> seconds since 1970). A value that is not such a map reads as empty.
+// (progress key -> seconds since 1970). A value that is not a map reads as empty; an entry of
+// another kind in it is dropped, and the others are kept.
 namespace StudyProgress {
 
 inline const QString boxesKey = QStringLiteral("leitner");

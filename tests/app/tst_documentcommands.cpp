@@ -1,3 +1,5 @@
+#include "SmallDisk.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -51,6 +53,7 @@ private Q_SLOTS:
     void usage();
     void formatInPlace_data();
     void formatInPlace();
+    void formatInPlaceOnAFullDisk();
 
 private:
     QString write(const QByteArray &bytes)
@@ -263,6 +266,37 @@ void DocumentCommandsTest::formatInPlace()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), after);
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{u"decks.json"_s});
+}
+
+// The written document is larger than the space left: FILE stays whole and the error says why.
+void DocumentCommandsTest::formatInPlaceOnAFullDisk()
+{
+    const QString folder = m_folder.filePath(u"full"_s);
+    QVERIFY(QDir().mkpath(folder));
+    SmallDisk disk(folder, 32 * 1024);
+    if (!disk.mounted())
+        QSKIP("This process may not mount a tmpfs");
+    QByteArray document = "{\"decks\":[{\"id\":\"a\",\"name\":\"A\",\"cards\":[";
+    for (int i = 0; i < 40; ++i)
+        document +=
+            QByteArray(i ? "," : "") + "{\"front\":\"Q" + QByteArray::number(i) + "\",\"back\":\"A\"}";
+    document += "]}]}";
+    const QString path = folder + u"/decks.json"_s;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(document) == document.size());
+    file.close();
+    QFile filler(folder + u"/filler"_s);
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    while (filler.write(QByteArray(512, 'x')) == 512) {
+    }
+    filler.close();
+
+    const Run run = quillet({u"format"_s, u"--in-place"_s, path});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("No space left on device"), run.err.constData());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), document);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{u"decks.json"_s, u"filler"_s}));
 }
 
 QTEST_GUILESS_MAIN(DocumentCommandsTest)

@@ -1,11 +1,17 @@
 #include "Preferences.h"
+#include "ProgressStore.h"
+#include "SmallDisk.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +46,29 @@ int runRewriter(const QString &directory)
     }
 }
 
+enum Damage
+{
+    cutByOneByte,
+    oneBoxNotAnInteger,
+    emptied,
+    notCbor
+};
+
+// Child mode "grade DIR TAG": grades new cards until killed, printing each one once it is saved.
+int runGrader(const QString &directory, const QString &tag)
+{
+    Preferences preferences(directory);
+    ProgressStore store(preferences, [] { return 1.7e9; });
+    const Deck deck{u"d"_s, u"D"_s};
+    for (int i = 0;; ++i) {
+        const QString front = tag + u'-' + QString::number(i);
+        if (!store.grade(deck, Card{front, u"A"_s}, true))
+            return 1;
+        std::printf("%s\n", qPrintable(front));
+        std::fflush(stdout);
+    }
+}
+
 QProcess *startChild(QObject *parent, const QStringList &arguments)
 {
     auto *child = new QProcess(parent);
@@ -58,7 +87,8 @@ private Q_SLOTS:
     void init();
     void readsOnlyTheStoredKind_data();
     void readsOnlyTheStoredKind();
-    void damagedFileReadsEmptyUntilNextWrite();
+    void damagedFileIsSetAsideNotWrittenOver_data();
+    void damagedFileIsSetAsideNotWrittenOver();
     void writesReplaceWholeValue();
     void removes();
     void severalKeysChangeAsOne();
@@ -67,6 +97,9 @@ private Q_SLOTS:
     void seesChangesOfAnotherInstance();
     void concurrentUpdatesLoseNothing();
     void killedWriterLeavesWholeValue();
+    void fullDiskLosesNoAcknowledgedGrade();
+    void removesStaleTemporaries();
+    void killedGraderLosesNoAcknowledgedGrade();
 
 private:
     std::optional<QTemporaryDir> m_folder;
@@ -117,28 +150,71 @@ void TestPreferences::readsOnlyTheStoredKind()
     QVERIFY(preferences.value(u"missing"_s).isUndefined());
 }
 
-void TestPreferences::damagedFileReadsEmptyUntilNextWrite()
+void TestPreferences::damagedFileIsSetAsideNotWrittenOver_data()
 {
+    QTest::addColumn<int>("damage");
+    QTest::addColumn<int>("boxesKept"); // of the 300 stored, after the next grade
+
+    enum
+    {
+        cutByOneByte,
+        oneBoxNotAnInteger,
+        emptied,
+        notCbor
+    };
+    QTest::newRow("cut by one byte") << int(cutByOneByte) << 0;
+    QTest::newRow("emptied") << int(emptied) << 0;
+    QTest::newRow("not CBOR") << int(notCbor) << 0;
+    QTest::newRow("one box 2.5") << int(oneBoxNotAnInteger) << 299;
+}
+
+// A file that does not read is moved aside whole before the next grade, the user is told, and
+// progress starts afresh; inside a map that reads only the wrong entry is dropped.
+void TestPreferences::damagedFileIsSetAsideNotWrittenOver()
+{
+    QFETCH(int, damage);
+    QFETCH(int, boxesKept);
+
+    const Deck deck{u"planets"_s, u"Planets"_s};
+    QCborMap boxes;
+    for (int i = 0; i < 300; ++i)
+        boxes.insert(StudyProgress::key(deck, Card{u"Q%1"_s.arg(i), u"A"_s}), 1 + i % 5);
+    if (damage == oneBoxNotAnInteger)
+        boxes.insert(StudyProgress::key(deck, Card{u"Q7"_s, u"A"_s}), 2.5);
+    QByteArray bytes = boxes.toCborValue().toCbor();
+    if (damage == cutByOneByte)
+        bytes.chop(1);
+    else if (damage == emptied)
+        bytes.clear();
+    else if (damage == notCbor)
+        bytes = "not cbor at all \xff";
+    const QString path = directory() + u"/leitner.cbor"_s;
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+
     Preferences preferences(directory());
-    QVERIFY(preferences.set(u"leitner"_s, QCborMap{{u"d|f"_s, 3}}));
-    const QStringList files = QDir(directory()).entryList(QDir::Files);
-    QCOMPARE(files.size(), 1);
+    ProgressStore store(preferences, [] { return 1.7e9; });
+    QVERIFY(store.grade(deck, Card{u"new"_s, u"A"_s}, true));
+    QVERIFY(store.grade(deck, Card{u"new"_s, u"A"_s}, true));
+    const LeitnerSync::Boxes found = StudyProgress::readBoxes(Preferences(directory()));
+    qInfo("grades made 2, acknowledged 2; boxes stored 300, found afterwards %lld",
+          qlonglong(found.size() - 1));
+    QCOMPARE(found.size(), boxesKept + 1);
+    QCOMPARE(found.value(StudyProgress::key(deck, Card{u"new"_s, u"A"_s})), 3);
 
-    for (const QByteArray &damage :
-         {QByteArray(), QByteArray("\xa1\x63"), QByteArray("not cbor at all \xff")}) {
-        QFile file(directory() + u'/' + files.first());
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(damage);
-        file.close();
-
-        QVERIFY(!preferences.map(u"leitner"_s));
-        QVERIFY(Preferences(directory()).value(u"leitner"_s).isUndefined());
-        QVERIFY(preferences.update(u"leitner"_s, [](const QCborValue &stored) {
-            QCborMap map = stored.toMap();
-            map.insert(u"new"_s, 1);
-            return QCborValue(map);
-        }));
-        QCOMPARE(Preferences(directory()).map(u"leitner"_s), QCborMap({{u"new"_s, 1}}));
+    const QStringList aside = QDir(directory()).entryList({u"leitner.damaged-*.cbor"_s}, QDir::Files);
+    QCOMPARE(aside.size(), boxesKept ? 0 : 1);
+    QCOMPARE(store.damageNotice().isEmpty(), boxesKept != 0);
+    if (!aside.isEmpty()) {
+        QVERIFY2(
+            QRegularExpression(u"^leitner\\.damaged-\\d{8}-\\d{6}\\.cbor$"_s).match(aside.first()).hasMatch(),
+            qPrintable(aside.first()));
+        QFile kept(directory() + u'/' + aside.first());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+        QVERIFY2(store.damageNotice().contains(aside.first()), qPrintable(store.damageNotice()));
     }
 }
 
@@ -286,10 +362,117 @@ void TestPreferences::killedWriterLeavesWholeValue()
     }
 }
 
+// Grades until a small disk is full: every grade acknowledged is found afterwards, the failures
+// say why, and once space is free again the next grade keeps them all.
+void TestPreferences::fullDiskLosesNoAcknowledgedGrade()
+{
+    SmallDisk disk(directory(), 64 * 1024);
+    if (!disk.mounted())
+        QSKIP("This process may not mount a tmpfs");
+    const QString filler = directory() + u"/filler"_s;
+    {
+        QFile file(filler);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(QByteArray(16 * 1024, 'x')), 16 * 1024);
+    }
+
+    Preferences preferences(directory() + u"/preferences"_s);
+    ProgressStore store(preferences, [] { return 1.7e9; });
+    const Deck deck{u"planets"_s, u"Planets"_s};
+    const auto card = [](int i) { return Card{u"%1 "_s.arg(i) + QString(200, u'q'), u"A"_s}; };
+    constexpr int made = 150;
+    QList<int> acknowledged;
+    QString failure;
+    for (int i = 0; i < made; ++i) {
+        if (const Result<void> graded = store.grade(deck, card(i), true); graded)
+            acknowledged.append(i);
+        else
+            failure = graded.error().description();
+    }
+    QVERIFY2(acknowledged.size() > 10 && acknowledged.size() < made,
+             qPrintable(QString::number(acknowledged.size())));
+    QVERIFY2(failure.contains(u"No space left on device"_s),
+             qPrintable(failure + QString::number(acknowledged.size())));
+    QVERIFY2(store.saveFailure().contains(u"No space left on device"_s), qPrintable(store.saveFailure()));
+
+    const auto found = [&] {
+        const Preferences restarted(preferences.directory());
+        const LeitnerSync::Boxes boxes = StudyProgress::readBoxes(restarted);
+        const LeitnerSync::LearnedTimes times = StudyProgress::readLearnedAt(restarted);
+        int count = 0;
+        for (int i : std::as_const(acknowledged))
+            count += boxes.value(StudyProgress::key(deck, card(i))) == 2 &&
+                     times.contains(StudyProgress::key(deck, card(i)));
+        return count;
+    };
+    qInfo("grades made %d, acknowledged %lld, found afterwards %d", made, qlonglong(acknowledged.size()),
+          found());
+    QCOMPARE(found(), acknowledged.size());
+
+    QVERIFY(QFile::remove(filler));
+    QVERIFY(store.grade(deck, card(made), true));
+    acknowledged.append(made);
+    QCOMPARE(found(), acknowledged.size());
+    QCOMPARE(store.saveFailure(), QString());
+}
+
+void TestPreferences::removesStaleTemporaries()
+{
+    const QDateTime twoHoursAgo = QDateTime::currentDateTime().addSecs(-2 * 60 * 60);
+    const QStringList names{u"counters.cbor.AbC123"_s, u"leitner.cbor.XyZ789"_s, u"leitner.cbor.lock"_s,
+                            u"notes.txt.AbC123"_s};
+    for (const QString &name : names) {
+        QFile file(directory() + u'/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // One temporary is fresh: a write under way in another process.
+        if (name != u"leitner.cbor.XyZ789"_s)
+            QVERIFY(file.setFileTime(twoHoursAgo, QFileDevice::FileModificationTime));
+    }
+    const Preferences preferences(directory());
+    QCOMPARE(QDir(directory()).entryList(QDir::Files, QDir::Name),
+             (QStringList{u"leitner.cbor.XyZ789"_s, u"leitner.cbor.lock"_s, u"notes.txt.AbC123"_s}));
+}
+
+// Graders killed at random moments: every file still reads and every grade a grader reported
+// saved is found.
+void TestPreferences::killedGraderLosesNoAcknowledgedGrade()
+{
+    constexpr int kills = 50;
+    QRandomGenerator random(42);
+    QStringList acknowledged;
+    for (int round = 0; round < kills; ++round) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"grade"_s, directory(), u"r"_s + QString::number(round)});
+        QVERIFY(child.waitForReadyRead());
+        QThread::usleep(random.bounded(5000));
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+            if (!line.isEmpty())
+                acknowledged.append(QString::fromUtf8(line));
+        }
+    }
+    Preferences preferences(directory());
+    for (const QString &key : {u"leitner"_s, u"learnedAt"_s, u"lastDeck"_s})
+        QVERIFY2(!preferences.value(key).isUndefined(), qPrintable(key));
+    const LeitnerSync::Boxes boxes = StudyProgress::readBoxes(preferences);
+    qsizetype found = 0;
+    for (const QString &front : std::as_const(acknowledged))
+        found += boxes.value(u"d|"_s + front) == 2;
+    qInfo("kills %d, grades acknowledged %lld, found afterwards %lld, grades stored %lld", kills,
+          qlonglong(acknowledged.size()), qlonglong(found), qlonglong(boxes.size()));
+    QCOMPARE(found, acknowledged.size());
+    QCOMPARE(QDir(directory()).entryList({u"*.damaged-*"_s}, QDir::Files), QStringList());
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 4 && qstrcmp(argv[1], "update") == 0)
         return runUpdater(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 4 && qstrcmp(argv[1], "grade") == 0)
+        return runGrader(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc == 3 && qstrcmp(argv[1], "rewrite") == 0)
         return runRewriter(QString::fromLocal8Bit(argv[2]));
     QCoreApplication app(argc, argv);

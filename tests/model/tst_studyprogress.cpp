@@ -51,8 +51,8 @@ private Q_SLOTS:
     void cardsWithOneFrontShareTheirEntry();
     void restoreProgressPutsTheCardBack_data();
     void restoreProgressPutsTheCardBack();
-    void damagedMapReadsEmptyAndIsReplaced_data();
-    void damagedMapReadsEmptyAndIsReplaced();
+    void wrongEntriesAreDroppedAlone_data();
+    void wrongEntriesAreDroppedAlone();
     void countsMastered_data();
     void countsMastered();
     void snapshotReplacesBoxesAndKeepsNewerTimes();
@@ -206,34 +206,40 @@ void TestStudyProgress::cardsWithOneFrontShareTheirEntry()
     QCOMPARE(stored(u"leitner"_s), Entries({{u"d|Same"_s, 3}}));
 }
 
-void TestStudyProgress::damagedMapReadsEmptyAndIsReplaced_data()
+void TestStudyProgress::wrongEntriesAreDroppedAlone_data()
 {
     QTest::addColumn<QCborValue>("leitner");
     QTest::addColumn<QCborValue>("learnedAt");
+    QTest::addColumn<bool>("marsKept"); // the one right entry, box 5
 
     QTest::newRow("one text value") << QCborValue(
                                            QCborMap{{u"planets|Mars"_s, 5}, {u"planets|Venus"_s, u"5"_s}})
-                                    << QCborValue(QCborMap{{u"planets|Mars"_s, u"yesterday"_s}});
+                                    << QCborValue(QCborMap{{u"planets|Mars"_s, u"yesterday"_s}}) << true;
     QTest::newRow("a fraction in leitner")
-        << QCborValue(QCborMap{{u"planets|Mars"_s, 5}, {u"planets|Venus"_s, 2.5}}) << QCborValue(true);
+        << QCborValue(QCborMap{{u"planets|Mars"_s, 5}, {u"planets|Venus"_s, 2.5}}) << QCborValue(true)
+        << true;
     QTest::newRow("a number key") << QCborValue(QCborMap{{u"planets|Mars"_s, 5}, {7, 5}})
-                                  << QCborValue(QCborMap{{7, 1.0}});
-    QTest::newRow("not maps") << QCborValue(QCborArray{5, 5}) << QCborValue(u"1700000000"_s);
+                                  << QCborValue(QCborMap{{7, 1.0}}) << true;
+    QTest::newRow("not maps") << QCborValue(QCborArray{5, 5}) << QCborValue(u"1700000000"_s) << false;
 }
 
-void TestStudyProgress::damagedMapReadsEmptyAndIsReplaced()
+void TestStudyProgress::wrongEntriesAreDroppedAlone()
 {
     QFETCH(QCborValue, leitner);
     QFETCH(QCborValue, learnedAt);
+    QFETCH(bool, marsKept);
     QVERIFY(m_preferences->set(u"leitner"_s, leitner));
     QVERIFY(m_preferences->set(u"learnedAt"_s, learnedAt));
 
     for (const Card &c : planets.cards)
-        QCOMPARE(m_store->box(planets, c), 1);
-    QCOMPARE(m_store->masteredCount(planets), 0);
+        QCOMPARE(m_store->box(planets, c), marsKept && c.front == u"Mars"_s ? 5 : 1);
+    QCOMPARE(m_store->masteredCount(planets), marsKept ? 1 : 0);
 
     QVERIFY(m_store->grade(planets, planets.cards[2], true));
-    QCOMPARE(stored(u"leitner"_s), Entries({{u"planets|Earth"_s, 2}}));
+    Entries boxes{{u"planets|Earth"_s, 2}};
+    if (marsKept)
+        boxes.insert(u"planets|Mars"_s, 5);
+    QCOMPARE(stored(u"leitner"_s), boxes);
     QCOMPARE(stored(u"learnedAt"_s), Entries({{u"planets|Earth"_s, m_now}}));
 }
 
