@@ -20,7 +20,7 @@ ThemedWindow {
     // that did not read and was set aside.
     footer: NoticeBar {
         objectName: "saveFailure"
-        text: ProgressStore.saveFailure !== "" ? ProgressStore.saveFailure : ProgressStore.damageNotice
+        text: ProgressStore.notice
         symbol: "exclamationmark.triangle"
     }
 

@@ -111,16 +111,15 @@ Result<void> ProgressStore::settled(Result<void> outcome)
 {
     const QString failure =
         outcome ? QString() : u"Couldn't save your progress: "_s + outcome.error().description();
-    if (failure != m_saveFailure) {
-        m_saveFailure = failure;
-        Q_EMIT saveFailureChanged();
-    }
+    const QString before = notice();
+    m_saveFailure = failure;
     if (const QStringList aside = m_preferences.takeSetAside(); !aside.isEmpty()) {
         m_damageNotice =
             u"Your saved progress could not be read, so it starts afresh; the damaged file is kept as %1."_s
                 .arg(QFileInfo(aside.last()).fileName());
-        Q_EMIT damageNoticeChanged();
     }
+    if (notice() != before)
+        Q_EMIT noticeChanged();
     Q_EMIT progressChanged();
     return outcome;
 }

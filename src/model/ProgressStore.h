@@ -18,10 +18,9 @@ class Preferences;
 class ProgressStore : public QObject
 {
     Q_OBJECT
-    // Why the last change of progress could not be saved; empty once one is saved again.
-    Q_PROPERTY(QString saveFailure READ saveFailure NOTIFY saveFailureChanged)
-    // Set once a stored progress file that did not read was set aside and progress started afresh.
-    Q_PROPERTY(QString damageNotice READ damageNotice NOTIFY damageNoticeChanged)
+    // What the window tells of progress: why it could not be saved, else that a damaged file was
+    // set aside.
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
 
 public:
     using Clock = std::function<double()>; // seconds since 1970, with fractions
@@ -47,14 +46,16 @@ public:
     Result<void> restore(const Deck &deck, const Card &card, const StudyProgress::CardProgress &progress);
 
     LeitnerSync &sync() { return m_sync; }
+    // Why the last change of progress could not be saved; empty once one is saved again.
     const QString &saveFailure() const { return m_saveFailure; }
+    // Set once a stored progress file that did not read was set aside and progress started afresh.
     const QString &damageNotice() const { return m_damageNotice; }
+    const QString &notice() const { return m_saveFailure.isEmpty() ? m_damageNotice : m_saveFailure; }
 
 Q_SIGNALS:
     // Boxes or learned times changed: anything showing them should redraw.
     void progressChanged();
-    void saveFailureChanged();
-    void damageNoticeChanged();
+    void noticeChanged();
 
 private:
     struct BoxIndex
