@@ -1,6 +1,21 @@
 #include "CardFaceLayout.h"
 
+#include <QTextBoundaryFinder>
 #include <QUrl>
+
+namespace {
+
+// Characters as a reader counts them: an emoji, a flag or a letter with its accents is one.
+qsizetype characters(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+} // namespace
 
 CardFaceLayout::Media CardFaceLayout::media(const Card &card, bool flipped)
 {
@@ -18,14 +33,15 @@ CardFaceLayout::Media CardFaceLayout::media(const Card &card, bool flipped)
 
 CardFaceLayout::TextStyle CardFaceLayout::textStyle(const QString &text)
 {
-    if (text.size() <= 120)
+    const qsizetype count = characters(text);
+    if (count <= 120)
         return TextStyle::Large;
-    return text.size() <= 320 ? TextStyle::Medium : TextStyle::Small;
+    return count <= 320 ? TextStyle::Medium : TextStyle::Small;
 }
 
 bool CardFaceLayout::scrolls(const QString &text)
 {
-    return text.size() > 300;
+    return characters(text) > 300;
 }
 
 bool CardFaceLayout::flushLeft(const QString &text)
@@ -35,5 +51,5 @@ bool CardFaceLayout::flushLeft(const QString &text)
 
 int CardFaceLayout::pictureMaxHeight(const QString &text)
 {
-    return text.size() < 90 ? 360 : 180;
+    return characters(text) < 90 ? 360 : 180;
 }

@@ -56,16 +56,32 @@ private Q_SLOTS:
         QCOMPARE(CardFaceLayout::media(card, flipped), media);
     }
 
+    // Limits count characters as read: each row's unit is one character however many code units
+    // it takes.
+    void textByLength_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("letter") << u"x"_s;
+        QTest::newRow("emoji: a surrogate pair") << u"\U0001F600"_s;
+        QTest::newRow("letter and combining accent") << u"e\u0301"_s;
+        QTest::newRow("flag: two regional indicators") << u"\U0001F1EB\U0001F1F7"_s;
+    }
     void textByLength()
     {
-        QCOMPARE(CardFaceLayout::textStyle(QString(120, u'x')), CardFaceLayout::TextStyle::Large);
-        QCOMPARE(CardFaceLayout::textStyle(QString(121, u'x')), CardFaceLayout::TextStyle::Medium);
-        QCOMPARE(CardFaceLayout::textStyle(QString(320, u'x')), CardFaceLayout::TextStyle::Medium);
-        QCOMPARE(CardFaceLayout::textStyle(QString(321, u'x')), CardFaceLayout::TextStyle::Small);
-        QVERIFY(!CardFaceLayout::scrolls(QString(300, u'x')));
-        QVERIFY(CardFaceLayout::scrolls(QString(301, u'x')));
-        QCOMPARE(CardFaceLayout::pictureMaxHeight(QString(89, u'x')), 360);
-        QCOMPARE(CardFaceLayout::pictureMaxHeight(QString(90, u'x')), 180);
+        QFETCH(QString, unit);
+        const auto times = [&](int count) { return unit.repeated(count); };
+        QCOMPARE(CardFaceLayout::textStyle(times(120)), CardFaceLayout::TextStyle::Large);
+        QCOMPARE(CardFaceLayout::textStyle(times(121)), CardFaceLayout::TextStyle::Medium);
+        QCOMPARE(CardFaceLayout::textStyle(times(320)), CardFaceLayout::TextStyle::Medium);
+        QCOMPARE(CardFaceLayout::textStyle(times(321)), CardFaceLayout::TextStyle::Small);
+        QVERIFY(!CardFaceLayout::scrolls(times(300)));
+        QVERIFY(CardFaceLayout::scrolls(times(301)));
+        QCOMPARE(CardFaceLayout::pictureMaxHeight(times(89)), 360);
+        QCOMPARE(CardFaceLayout::pictureMaxHeight(times(90)), 180);
+    }
+
+    void flushLeft()
+    {
         QVERIFY(CardFaceLayout::flushLeft(u"one\ntwo"_s));
         QVERIFY(!CardFaceLayout::flushLeft(u"one two"_s));
     }
