@@ -18,6 +18,11 @@ std::string utf8(const QString &text)
     return text.toStdString();
 }
 
+bool isHttp(const QUrl &url)
+{
+    return (url.scheme() == u"http"_s || url.scheme() == u"https"_s) && !url.host().isEmpty();
+}
+
 } // namespace
 
 AskBox::AskBox(QuizRun &run, QuizQuestion question, QSet<int> picked, Http &http, QUrl endpoint,
@@ -33,8 +38,15 @@ QUrl AskBox::endpointFor(const QString &host)
     if (host.trimmed().isEmpty())
         return {};
     QUrl url(host.trimmed());
+    if (!isHttp(url))
+        return url;
     url.setPath(url.path().chopped(url.path().endsWith(u'/') ? 1 : 0) + u"/explain"_s);
     return url;
+}
+
+bool AskBox::configured() const
+{
+    return isHttp(m_endpoint);
 }
 
 bool AskBox::open() const
@@ -76,8 +88,11 @@ bool AskBox::canSend() const
     return !m_busy && !QuizText::trimmedHorizontal(m_text).isEmpty();
 }
 
-QString AskBox::unconfiguredText()
+QString AskBox::unconfiguredText() const
 {
+    if (!m_endpoint.isEmpty())
+        return u"The tutor setting QUILLET_TUTOR_HOST is not an http or https address: "_s +
+               m_endpoint.toString();
     return u"No tutor is set up for this app: QUILLET_TUTOR_HOST names the tutor relay."_s;
 }
 

@@ -41,11 +41,13 @@ public:
         QString answer;
     };
 
-    // `endpoint` is the relay's "/explain" address; empty when no relay is configured.
+    // `endpoint` is the relay's "/explain" address; empty when no relay is configured; the setting
+    // as given when it is not an http(s) address.
     AskBox(QuizRun &run, QuizQuestion question, QSet<int> picked, Http &http, QUrl endpoint,
            CardSpeaker &speaker, QObject *parent = nullptr);
 
-    // The relay's address for a host ("https://relay.example"); empty for an empty host.
+    // The relay's address for a host ("https://relay.example"); empty for an empty host; the host
+    // unchanged when it is not an http(s) address.
     static QUrl endpointFor(const QString &host);
 
     bool open() const;
@@ -59,8 +61,9 @@ public:
     void setFocused(bool focused);
     // Not busy, and something but spaces and tabs typed (line ends count here).
     bool canSend() const;
-    bool configured() const { return !m_endpoint.isEmpty(); }
-    static QString unconfiguredText();
+    // An http(s) relay: anything else sends nothing and shows unconfiguredText.
+    bool configured() const;
+    QString unconfiguredText() const;
 
     // The closed box's button: opens it and puts the focus in the message field.
     Q_INVOKABLE void openBox();

@@ -145,18 +145,46 @@ private Q_SLOTS:
         QCOMPARE(f.box().text(), u"second"_s);
     }
 
-    void unreachableAndUnconfiguredRelays()
+    void unreachableRelay()
     {
         Fixture down(RepositoryServer::closedOrigin());
         QCOMPARE(down.ask(u"hello"_s), AskBox::unreachable);
+    }
 
-        Fixture none{QUrl()};
-        QVERIFY(!none.box().configured());
-        QVERIFY(none.box().unconfiguredText().contains(u"QUILLET_TUTOR_HOST"_s));
-        none.box().setText(u"hello"_s);
-        none.box().send();
-        QVERIFY(!none.box().busy());
-        QVERIFY(none.box().turns().isEmpty());
+    // A setting that is no http(s) address sends nothing and says what is wrong with it.
+    void tutorSettings_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("shown"); // empty: configured
+        const QString notHttp = u"The tutor setting QUILLET_TUTOR_HOST is not an http or https address: "_s;
+        QTest::newRow("empty")
+            << u" "_s << QString()
+            << u"No tutor is set up for this app: QUILLET_TUTOR_HOST names the tutor relay."_s;
+        QTest::newRow("no scheme") << u"relay.example.org"_s << QString() << notHttp + u"relay.example.org"_s;
+        QTest::newRow("ftp") << u"ftp://relay.example.org"_s << QString()
+                             << notHttp + u"ftp://relay.example.org"_s;
+        QTest::newRow("http") << u"http://relay.example.org/"_s << u"http://relay.example.org/explain"_s
+                              << QString();
+        QTest::newRow("https") << u"https://relay.example.org/api"_s
+                               << u"https://relay.example.org/api/explain"_s << QString();
+    }
+    void tutorSettings()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, endpoint);
+        QFETCH(QString, shown);
+        Fixture f{QUrl(host)};
+        QCOMPARE(f.box().configured(), shown.isEmpty());
+        if (!shown.isEmpty()) {
+            QCOMPARE(f.box().unconfiguredText(), shown);
+            f.box().setText(u"hello"_s);
+            f.box().send();
+            QVERIFY(!f.box().busy());
+            QVERIFY(f.box().turns().isEmpty());
+        } else {
+            QCOMPARE(AskBox::endpointFor(host).toString(), endpoint);
+        }
     }
 
     void spokenAnswerDoesNotMoveOn()
