@@ -139,7 +139,7 @@ private Q_SLOTS:
         QTest::newRow("sharp s folds to ss") << u"Stra\u00dfe"_s << u"STRASSE"_s << true;
         QTest::newRow("capital sharp s folds to ss") << u"\u1E9E"_s << u"ss"_s << true;
         QTest::newRow("a ligature folds to its letters") << u"\uFB01ne"_s << u"FINE"_s << true;
-        QTest::newRow("an iota subscript folds to iota") << u"\u1FB3"_s << u"\u0391\u0399"_s << true;
+        QTest::newRow("an iota subscript folds to iota") << u"\u0391\u0399"_s << u"\u1FB3"_s << true;
         QTest::newRow("a no-break space is a space") << u"New\u00a0York"_s << u"new york"_s << true;
         QTest::newRow("an ideographic space is a space") << u"New York"_s << u"new\u3000york"_s << true;
         QTest::newRow("a tab is a space") << u"New\tYork"_s << u"new york"_s << true;
