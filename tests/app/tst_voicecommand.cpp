@@ -168,6 +168,9 @@ private Q_SLOTS:
             << QStringList{u"quiz me on Jupiter in Quillet"_s, u"Jupiter"_s} << 1 << u"Which deck?\n"_s
             << QuizError::deckNotFound().description() + u'\n';
         QTest::newRow("no phrase") << QStringList{u"hello"_s} << 2 << QString() << QString();
+        QTest::newRow("ended at which deck")
+            << QStringList{u"quiz me in Quillet"_s} << 2 << u"Which deck?\n"_s << QString();
+        QTest::newRow("empty input") << QStringList() << 2 << QString() << QString();
     }
 
     void exitCodes()

@@ -243,7 +243,10 @@ private Q_SLOTS:
         QTest::newRow("no phrase") << QStringList{u"hello there"_s} << VoiceDispatcher::notUnderstood;
         QTest::newRow("a deck not found")
             << QStringList{u"hello"_s, u"quiz me on moons in quillet"_s} << VoiceDispatcher::performed;
-        QTest::newRow("nothing said") << QStringList() << VoiceDispatcher::performed;
+        QTest::newRow("nothing said") << QStringList() << VoiceDispatcher::notUnderstood;
+        QTest::newRow("ended at which deck")
+            << QStringList{u"stop the quiz in quillet"_s, u"quiz me in quillet"_s}
+            << VoiceDispatcher::notUnderstood;
     }
 
     void lastUtteranceDecidesTheExitCode()

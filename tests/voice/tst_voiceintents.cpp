@@ -136,7 +136,18 @@ private Q_SLOTS:
         QTest::newRow("digits are kept") << u"1969"_s << u"It was 1969."_s << true;
         QTest::newRow("an empty answer") << u"Paris"_s << QString() << false;
         QTest::newRow("an answer of punctuation only") << u"Paris"_s << u"?!"_s << false;
-        QTest::newRow("a back of symbols only") << u"\u2192"_s << u"\u2192"_s << false;
+        QTest::newRow("sharp s folds to ss") << u"Stra\u00dfe"_s << u"STRASSE"_s << true;
+        QTest::newRow("capital sharp s folds to ss") << u"\u1E9E"_s << u"ss"_s << true;
+        QTest::newRow("a ligature folds to its letters") << u"\uFB01ne"_s << u"FINE"_s << true;
+        QTest::newRow("an iota subscript folds to iota") << u"\u0391\u0399"_s << u"\u1FB3"_s << true;
+        QTest::newRow("a no-break space is a space") << u"New\u00a0York"_s << u"new york"_s << true;
+        QTest::newRow("an ideographic space is a space") << u"New York"_s << u"new\u3000york"_s << true;
+        QTest::newRow("a tab is a space") << u"New\tYork"_s << u"new york"_s << true;
+        QTest::newRow("a back of symbols only, said exactly") << u"\u2192"_s << u"\u2192"_s << true;
+        QTest::newRow("a back of symbols only, spaced") << u"%"_s << u" % "_s << true;
+        QTest::newRow("a back of symbols only, said otherwise") << u"%"_s << u"%%"_s << false;
+        QTest::newRow("a back of symbols only, in words") << u"%"_s << u"percent"_s << false;
+        QTest::newRow("a back of symbols only, nothing said") << u"%"_s << QString() << false;
         // Characters, not UTF-16 units: two letters outside the BMP are 4 units.
         QTest::newRow("2 characters of 4 units")
             << u"\U0001D400\U0001D401\U0001D402\U0001D403"_s << u"\U0001D400\U0001D401"_s << false;
@@ -227,6 +238,38 @@ private Q_SLOTS:
         const LeitnerSync::Boxes boxes = StudyProgress::readBoxes(f.preferences);
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes.value(u"planets|"_s + last.chopped(1)), 2);
+    }
+
+    // Punctuation a card already ends with is not doubled.
+    void punctuatesTheQuestionAndTheVerdictOnce_data()
+    {
+        QTest::addColumn<QString>("front");
+        QTest::addColumn<QString>("back");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("verdict");
+        QTest::newRow("a question mark") << u"Who wrote Hamlet?"_s << u"Shakespeare."_s << u"shakespeare"_s
+                                         << u"Who wrote Hamlet?"_s << u"Correct! Shakespeare."_s;
+        QTest::newRow("trailing spaces") << u"Who wrote Hamlet?  "_s << u"Shakespeare. "_s << u"Marlowe"_s
+                                         << u"Who wrote Hamlet?"_s << u"Not quite \u2014 it's Shakespeare."_s;
+        QTest::newRow("spaces before nothing") << u"Capital of France "_s << u"Paris\u00a0"_s << u"Paris"_s
+                                               << u"Capital of France?"_s << u"Correct! Paris."_s;
+        QTest::newRow("other sentence ends") << u"Name the capital."_s << u"Paris!"_s << u"Rome"_s
+                                             << u"Name the capital."_s << u"Not quite \u2014 it's Paris!"_s;
+    }
+
+    void punctuatesTheQuestionAndTheVerdictOnce()
+    {
+        QFETCH(QString, front);
+        QFETCH(QString, back);
+        QFETCH(QString, answer);
+        QFETCH(QString, question);
+        QFETCH(QString, verdict);
+        Fixture f;
+        QVERIFY(f.preferences.setData(
+            DeckStore::cacheKey, DeckDocument::write(DeckFile{{Deck{u"q"_s, u"Q"_s, {{front, back}}}}})));
+        QCOMPARE(textOf(f.quizMe(u"q"_s)), question);
+        QCOMPARE(textOf(f.quizMe(u"q"_s, answer)), verdict);
     }
 
     void anAnswerWithoutAUsablePendingQuestionIsDropped_data()

@@ -39,6 +39,17 @@ std::optional<PendingCard> pendingOf(const QCborValue &stored)
                        map.value(backMember).toString()};
 }
 
+// The text, without trailing spaces, ending a sentence with mark unless it already ends one.
+QString sentence(const QString &text, QChar mark)
+{
+    QString result = text;
+    while (!result.isEmpty() && result.back().isSpace())
+        result.chop(1);
+    if (result.isEmpty() || !u".!?\u2026\u3002\uFF01\uFF1F"_s.contains(result.back()))
+        result += mark;
+    return result;
+}
+
 } // namespace
 
 QCoro::Task<Result<IntentResult>> QuizMeIntent::perform(VoiceServices services) const
@@ -60,8 +71,8 @@ QCoro::Task<Result<IntentResult>> QuizMeIntent::perform(VoiceServices services) 
             const bool correct = matches(*intent.answer, pending->back);
             const Result<void> graded = services.progress.gradeBox(Deck{pending->deckId, QString()},
                                                                    Card{pending->front, {}}, correct);
-            QString verdict = correct ? u"Correct! "_s + pending->back + u'.'
-                                      : u"Not quite \u2014 it's "_s + pending->back + u'.';
+            QString verdict = sentence(
+                correct ? u"Correct! "_s + pending->back : u"Not quite \u2014 it's "_s + pending->back, u'.');
             if (!graded)
                 verdict += u' ' + services.progress.saveFailure();
             co_return IntentResult::dialog(verdict);
@@ -79,14 +90,19 @@ QCoro::Task<Result<IntentResult>> QuizMeIntent::perform(VoiceServices services) 
     // Asked without being kept, the answer would find no question.
     if (!kept)
         co_return kept.error().prefixed(u"Couldn't keep the question: "_s);
-    co_return IntentResult::answerRequest(card.front + u'?');
+    co_return IntentResult::answerRequest(sentence(card.front, u'?'));
 }
 
 bool QuizMeIntent::matches(const QString &answer, const QString &back)
 {
     const QString said = SpokenText::folded(answer);
     const QString expected = SpokenText::folded(back);
-    if (said.isEmpty() || expected.isEmpty())
+    // A back of symbols only ("%") has nothing left folded: its text itself is the answer.
+    if (expected.isEmpty()) {
+        const QString symbols = SpokenText::caseless(back);
+        return !symbols.isEmpty() && SpokenText::caseless(answer) == symbols;
+    }
+    if (said.isEmpty())
         return false;
     if (said == expected || said.contains(expected))
         return true;

@@ -25,5 +25,6 @@ struct QuizMeIntent
 
     // Both folded (SpokenText::folded); then equal, or the answer holds the whole back, or the back
     // holds the answer when both have at least 4 characters. Containment is a plain substring test.
+    // A back with nothing left folded (symbols only) must equal the answer, both SpokenText::caseless.
     static bool matches(const QString &answer, const QString &back);
 };

@@ -4,6 +4,8 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <numeric>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -33,8 +35,75 @@ bool isKept(char32_t c)
     case QChar::Separator_Space:
         return true;
     default:
-        return c == U'\t';
+        return false;
     }
+}
+
+// The full case foldings that neither simple folding nor a canonical decomposition gives.
+std::u32string_view fullFolding(char32_t c)
+{
+    switch (c) {
+    case U'\u00DF':
+        return U"ss";
+    case U'\u0149':
+        return U"\u02BCn";
+    case U'\u0587':
+        return U"\u0565\u0582";
+    case U'\u1E9A':
+        return U"a\u02BE";
+    case U'\uFB00':
+        return U"ff";
+    case U'\uFB01':
+        return U"fi";
+    case U'\uFB02':
+        return U"fl";
+    case U'\uFB03':
+        return U"ffi";
+    case U'\uFB04':
+        return U"ffl";
+    case U'\uFB05':
+    case U'\uFB06':
+        return U"st";
+    case U'\uFB13':
+        return U"\u0574\u0576";
+    case U'\uFB14':
+        return U"\u0574\u0565";
+    case U'\uFB15':
+        return U"\u0574\u056B";
+    case U'\uFB16':
+        return U"\u057E\u0576";
+    case U'\uFB17':
+        return U"\u0574\u056D";
+    default:
+        return {};
+    }
+}
+
+// Fully case folded and decomposed, with every horizontal space a plain one.
+std::u32string caseFolded(const QString &text)
+{
+    // Lower case first: İ lowers to i with a combining dot, which case folding alone leaves as it is.
+    // Folded after decomposing, so a precomposed iota subscript (ᾳ) folds to the ι it stands for.
+    const QString decomposed =
+        QLocale().toLower(text).normalized(QString::NormalizationForm_D).toCaseFolded();
+    std::u32string result;
+    result.reserve(size_t(decomposed.size()));
+    for (const char32_t c : QStringView(decomposed).toUcs4()) {
+        if (const std::u32string_view full = fullFolding(c); !full.empty())
+            result.append(full);
+        else if (c == U'\t' || QChar::category(c) == QChar::Separator_Space)
+            result.push_back(U' ');
+        else
+            result.push_back(c);
+    }
+    return result;
+}
+
+QString composed(const std::u32string &text)
+{
+    return QString::fromUcs4(text.data(), qsizetype(text.size()))
+        .normalized(QString::NormalizationForm_C)
+        .trimmed();
 }
 
 } // namespace
@@ -43,18 +112,14 @@ namespace SpokenText {
 
 QString folded(const QString &text)
 {
-    // Lower case first: İ lowers to i with a combining dot, which case folding alone leaves as it is.
-    const QString decomposed =
-        QLocale().toLower(text).toCaseFolded().normalized(QString::NormalizationForm_D);
-    std::u32string kept;
-    kept.reserve(size_t(decomposed.size()));
-    for (const char32_t c : QStringView(decomposed).toUcs4()) {
-        if (!isDiacritic(c) && isKept(c))
-            kept.push_back(c);
-    }
-    return QString::fromUcs4(kept.data(), qsizetype(kept.size()))
-        .normalized(QString::NormalizationForm_C)
-        .trimmed();
+    std::u32string kept = caseFolded(text);
+    std::erase_if(kept, [](char32_t c) { return isDiacritic(c) || !isKept(c); });
+    return composed(kept);
+}
+
+QString caseless(const QString &text)
+{
+    return composed(caseFolded(text));
 }
 
 QStringList words(const QString &text)

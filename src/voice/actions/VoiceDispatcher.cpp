@@ -121,8 +121,11 @@ QCoro::Task<> VoiceDispatcher::handle(QString utterance, Result<QList<DeckEntity
         co_await say(DeckEntity::prompt);
         // A deck's name is one of a few known phrases: a recogniser hears it against them.
         const std::optional<QString> named = co_await listen(Expect::Command, namesOf(decks));
-        if (!named)
+        if (!named) {
+            // Ended before naming one: the command was never complete.
+            m_status = notUnderstood;
             co_return;
+        }
         deck = DeckQuery::closest(decks.value(), *named);
         if (!deck) {
             co_await respond(QuizError::deckNotFound());

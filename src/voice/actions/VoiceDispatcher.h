@@ -71,7 +71,8 @@ private:
     VoiceActions &m_actions;
     VoiceQuizEngine *m_hostedQuiz;
 
-    int m_status = performed;
+    // Until an utterance is acted on, nothing was understood (no input at all, say).
+    int m_status = notUnderstood;
     bool m_listening = false;
     bool m_sourceEnded = false;
     bool m_interrupted = false;
