@@ -17,11 +17,20 @@ ThemedWindow {
     title: qsTr("Quillet")
 
     // Whatever screen graded, a grade that could not be saved is told, not dropped; so is progress
-    // that did not read and was set aside.
-    footer: NoticeBar {
-        objectName: "saveFailure"
-        text: ProgressStore.notice
-        symbol: "exclamationmark.triangle"
+    // that did not read and was set aside. A screen that could not open says why.
+    footer: Column {
+        NoticeBar {
+            objectName: "saveFailure"
+            width: parent.width
+            text: ProgressStore.notice
+            symbol: "exclamationmark.triangle"
+        }
+        NoticeBar {
+            objectName: "navigationNotice"
+            width: parent.width
+            text: Navigation.notice
+            symbol: "exclamationmark.triangle"
+        }
     }
 
     Component {
@@ -29,7 +38,7 @@ ThemedWindow {
 
         StudyView {
             onPracticeTestRequested: Navigation.openPracticeTest()
-            onBackRequested: Navigation.back()
+            onBackRequested: Navigation.leave()
         }
     }
 
@@ -37,7 +46,7 @@ ThemedWindow {
         id: quizPage
 
         QuizView {
-            onBackRequested: Navigation.back()
+            onBackRequested: Navigation.leave()
         }
     }
 
@@ -51,15 +60,62 @@ ThemedWindow {
         function onQuizOpened(run: QuizRun) {
             stack.push(quizPage, {run: run});
         }
+        // At once: the navigation deletes the closed run after the screen that shows it.
         function onScreenClosed() {
-            stack.pop();
+            stack.pop(StackView.Immediate);
         }
     }
 
     Shortcut {
         sequences: ["Escape", "Alt+Left"]
         enabled: Navigation.canGoBack
-        onActivated: Navigation.back()
+        onActivated: Navigation.leave()
+    }
+
+    Connections {
+        target: Navigation
+
+        function onLeaveAsked() {
+            leaveTest.open();
+        }
+    }
+
+    // Leaving a test halfway by a stray key would throw its score away unasked.
+    Dialog {
+        id: leaveTest
+
+        objectName: "leaveTest"
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(window.width - 4 * Theme.padding, 380)
+        modal: true
+        focus: true
+        title: "Leave this test?"
+        onAccepted: Navigation.back()
+
+        Label {
+            objectName: "leaveTestText"
+            width: parent.width
+            text: "Your answers so far are saved to your progress, but this test and its score end here."
+            wrapMode: Text.Wrap
+        }
+
+        footer: DialogButtonBox {
+            Button {
+                objectName: "keepTesting"
+                text: "Keep going"
+                focus: true
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+            }
+            Button {
+                objectName: "leaveTestButton"
+                text: "Leave test"
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+            }
+        }
     }
 
     StackView {

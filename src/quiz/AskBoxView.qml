@@ -12,6 +12,9 @@ Item {
     property AskBox box: null
     readonly property bool isOpen: root.box !== null && root.box.open
 
+    // Escape in the message field: the keys go back to the screen.
+    signal fieldLeft
+
     visible: root.box !== null
     implicitHeight: !visible ? 0 : isOpen ? openBox.implicitHeight : openButton.implicitHeight
 
@@ -22,8 +25,17 @@ Item {
         visible: !root.isOpen
         width: parent.width
         padding: 6
+        focusPolicy: Qt.TabFocus
         Accessible.name: "Ask about this question"
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
         onClicked: root.box?.openBox()
+
+        background: Item {
+            FocusRing {
+                shown: openButton.visualFocus
+            }
+        }
 
         contentItem: RowLayout {
             spacing: 6
@@ -107,6 +119,8 @@ Item {
                 Layout.fillWidth: true
 
                 TextArea {
+                    id: field
+
                     objectName: "quizAskField"
                     placeholderText: "e.g. what's the difference between RPO and RTO?"
                     wrapMode: TextEdit.Wrap
@@ -126,6 +140,12 @@ Item {
                         root.box?.send();
                     }
                     Keys.onEnterPressed: root.box?.send()
+                    // Tab moves on, as everywhere else; the message is one paragraph.
+                    Keys.onTabPressed: field.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: field.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                    // Escape leaves the field, before the window's Escape can leave the quiz.
+                    Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Escape
+                    Keys.onEscapePressed: root.fieldLeft()
                     background: Rectangle {
                         radius: 8
                         color: Theme.baseColor
@@ -138,6 +158,7 @@ Item {
 
                     objectName: "quizAskSend"
                     enabled: root.box?.canSend ?? false
+                    focusPolicy: Qt.TabFocus
                     font.family: Icons.fontFamily
                     font.pixelSize: Theme.title2Size + 4
                     text: Icons.glyph("arrow.up.circle.fill")
@@ -148,7 +169,14 @@ Item {
                         color: Theme.teal
                         opacity: sendButton.enabled ? 1 : 0.4
                     }
-                    background: null
+                    background: Item {
+                        FocusRing {
+                            shown: sendButton.visualFocus
+                            shapeRadius: sendButton.height / 2
+                        }
+                    }
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     onClicked: root.box?.send()
                 }
             }

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Quillet.Ui
 
 // One option of a quiz question: its label in white on its own colour, a white border while
-// picked, and the status icon the run gives it.
+// picked, and the status icon the run gives it. Tab reaches it; Space and Return choose it.
 AbstractButton {
     id: tile
 
@@ -14,7 +14,7 @@ AbstractButton {
     required property color fill
 
     padding: 14
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     hoverEnabled: true
     Accessible.name: label
 
@@ -43,5 +43,9 @@ AbstractButton {
         color: tile.pressed ? Qt.darker(tile.fill, 1.15) : tile.hovered ? Qt.lighter(tile.fill, 1.08) : tile.fill
         border.color: "white"
         border.width: tile.picked ? 3 : 0
+
+        FocusRing {
+            shown: tile.visualFocus
+        }
     }
 }

@@ -18,18 +18,10 @@ Page {
     background: null
 
     Component.onCompleted: run.shown()
-    Component.onDestruction: run.closed()
 
     Keys.onPressed: event => {
-        if (event.modifiers !== Qt.NoModifier)
-            return;
-        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)) {
-            if (!view.run.askOpen && view.run.canCheck)
-                view.run.checkOrAdvance();
-            event.accepted = true;
-        } else if (view.run.typeKey(event.text)) {
-            event.accepted = true;
-        }
+        if ((event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier)
+            event.accepted = view.run.handleKey(event.key, event.text);
     }
 
     header: ScreenBar {
@@ -131,16 +123,28 @@ Page {
             }
         }
 
-        ScrollView {
+        Flickable {
             id: scroll
 
+            objectName: "quizScroll"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentWidth: availableWidth
+            contentWidth: width
+            contentHeight: content.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
             clip: true
+            ScrollBar.vertical: ScrollBar {}
+            // While the tutor chat is open its field is last: a new answer, or the field growing,
+            // keeps the newest of the conversation and the field in view.
+            onContentHeightChanged: {
+                if (view.run.askOpen)
+                    contentY = Math.max(0, contentHeight - height);
+            }
 
             ColumnLayout {
-                width: scroll.availableWidth
+                id: content
+
+                width: scroll.width
                 spacing: 12
 
                 Label {
@@ -175,6 +179,9 @@ Page {
                         objectName: "quizOption" + index
                         fill: Theme.optionColor(palette)
                         Layout.fillWidth: true
+                        // Once checked, Return is the screen's again: on to the next question.
+                        Keys.onReturnPressed: event => event.accepted = view.run.tapOption(index)
+                        Keys.onEnterPressed: event => event.accepted = view.run.tapOption(index)
                     }
 
                     onItemAdded: (index, tile) => tile.clicked.connect(() => view.run.tapOption(index))
@@ -188,6 +195,7 @@ Page {
                 AskBoxView {
                     box: view.run.askBox
                     Layout.fillWidth: true
+                    onFieldLeft: view.forceActiveFocus()
                 }
             }
         }
@@ -204,6 +212,7 @@ Page {
                 objectName: "quizNext"
                 implicitWidth: 52
                 implicitHeight: 52
+                focusPolicy: Qt.TabFocus
                 enabled: view.run.canCheck
                 opacity: enabled ? 1 : 0.35
                 font.family: Icons.fontFamily
@@ -220,7 +229,15 @@ Page {
                 background: Rectangle {
                     radius: 26
                     color: Theme.teal
+
+                    FocusRing {
+                        shown: nextButton.visualFocus
+                        shapeRadius: 26
+                    }
                 }
+                // Also while the tutor chat holds Return for its field.
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 onClicked: view.run.checkOrAdvance()
             }
         }

@@ -16,6 +16,8 @@ AbstractButton {
 
     implicitWidth: frame + 28
     implicitHeight: implicitWidth
+    // A click leaves the keys with the screen; Tab still reaches it.
+    focusPolicy: Qt.TabFocus
     font.family: Icons.fontFamily
     font.pixelSize: frame
     font.bold: true

@@ -16,6 +16,8 @@ AbstractButton {
     font.pixelSize: Theme.headlineSize
     font.weight: Font.DemiBold
     hoverEnabled: true
+    // A click leaves the keys with the screen; Tab still reaches it.
+    focusPolicy: Qt.TabFocus
     Accessible.name: text
 
     contentItem: Label {

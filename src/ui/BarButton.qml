@@ -10,6 +10,8 @@ ToolButton {
     font.family: Icons.fontFamily
     font.pixelSize: 22
     text: Icons.glyph(symbol)
+    // A click leaves the keys with the screen; Tab still reaches it.
+    focusPolicy: Qt.TabFocus
     Accessible.name: label
     ToolTip.visible: hovered
     ToolTip.delay: 600

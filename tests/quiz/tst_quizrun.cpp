@@ -320,7 +320,7 @@ private Q_SLOTS:
         QCOMPARE(status(1), u"xmark.circle"_s);
         QCOMPARE(status(2), u"checkmark.circle"_s);
         QCOMPARE(f.run.options().at(3).toMap().value(u"key"_s).toString(), u"d"_s);
-        QVERIFY(f.run.typeKey(u"a"_s) == true); // checked: the key is taken, the tap does nothing
+        QVERIFY(f.run.handleKey(Qt::Key_A, u"a"_s)); // checked: the key is taken, the tap does nothing
         QCOMPARE(f.run.picked(), (QSet<int>{1, 3}));
         const QModelIndex first = f.run.optionModel()->index(0);
         QCOMPARE(first.data(QuizOptionModel::StatusRole).toString(), u"checkmark.circle"_s);
