@@ -67,7 +67,7 @@ ThemedWindow {
     }
 
     Shortcut {
-        sequences: ["Escape", "Alt+Left"]
+        sequence: "Alt+Left"
         enabled: Navigation.canGoBack
         onActivated: Navigation.leave()
     }
@@ -90,6 +90,9 @@ ThemedWindow {
         modal: true
         focus: true
         title: "Leave this test?"
+        onOpened: keepTesting.forceActiveFocus()
+        // Kept: the keys go back to the test.
+        onRejected: stack.currentItem.forceActiveFocus()
         onAccepted: Navigation.back()
 
         Label {
@@ -101,9 +104,10 @@ ThemedWindow {
 
         footer: DialogButtonBox {
             Button {
+                id: keepTesting
+
                 objectName: "keepTesting"
                 text: "Keep going"
-                focus: true
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
@@ -125,5 +129,11 @@ ThemedWindow {
         anchors.fill: parent
         focus: true
         initialItem: HomeView {}
+        // A key event rather than a shortcut, so that a field that has a use for Escape gets it
+        // first.
+        Keys.onEscapePressed: event => {
+            event.accepted = Navigation.canGoBack;
+            Navigation.leave();
+        }
     }
 }

@@ -143,9 +143,11 @@ Item {
                     // Tab moves on, as everywhere else; the message is one paragraph.
                     Keys.onTabPressed: field.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
                     Keys.onBacktabPressed: field.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-                    // Escape leaves the field, before the window's Escape can leave the quiz.
-                    Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Escape
-                    Keys.onEscapePressed: root.fieldLeft()
+                    // Escape leaves the field; the next one leaves the quiz.
+                    Keys.onEscapePressed: {
+                        field.focus = false;
+                        root.fieldLeft();
+                    }
                     background: Rectangle {
                         radius: 8
                         color: Theme.baseColor
