@@ -14,6 +14,8 @@ Item {
 
     // Escape in the message field: the keys go back to the screen.
     signal fieldLeft
+    // One of the box's controls took the focus: the screen scrolls it into view.
+    signal focusMoved(Item shown)
 
     visible: root.box !== null
     implicitHeight: !visible ? 0 : isOpen ? openBox.implicitHeight : openButton.implicitHeight
@@ -29,6 +31,7 @@ Item {
         Accessible.name: "Ask about this question"
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
+        onActiveFocusChanged: if (activeFocus) root.focusMoved(this)
         onClicked: root.box?.openBox()
 
         background: Item {
@@ -130,7 +133,12 @@ Item {
                     Accessible.name: placeholderText
                     Layout.fillWidth: true
                     onTextChanged: if (root.box) root.box.text = text
-                    onActiveFocusChanged: if (root.box) root.box.focused = activeFocus
+                    onActiveFocusChanged: {
+                        if (root.box)
+                            root.box.focused = activeFocus;
+                        if (activeFocus)
+                            root.focusMoved(this);
+                    }
                     // Return sends; Shift+Return starts a new line.
                     Keys.onReturnPressed: event => {
                         if (event.modifiers & Qt.ShiftModifier) {
@@ -179,6 +187,7 @@ Item {
                     }
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
+                    onActiveFocusChanged: if (activeFocus) root.focusMoved(this)
                     onClicked: root.box?.send()
                 }
             }

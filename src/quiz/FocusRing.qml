@@ -8,6 +8,7 @@ Rectangle {
     // The corner radius of the shape it rings.
     property real shapeRadius: 8
 
+    objectName: "focusRing"
     visible: shown
     anchors.fill: parent
     anchors.margins: -4

@@ -19,6 +19,15 @@ Page {
 
     Component.onCompleted: run.shown()
 
+    // Scrolls the question so that `shown`, inside it, is in view: the control Tab moved to.
+    function reveal(shown: Item) {
+        const top = shown.mapToItem(content, 0, 0).y;
+        if (top < scroll.contentY)
+            scroll.contentY = top;
+        else if (top + shown.height > scroll.contentY + scroll.height)
+            scroll.contentY = Math.min(top + shown.height, scroll.contentHeight) - scroll.height;
+    }
+
     Keys.onPressed: event => {
         if ((event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier)
             event.accepted = view.run.handleKey(event.key, event.text);
@@ -182,6 +191,7 @@ Page {
                         // Once checked, Return is the screen's again: on to the next question.
                         Keys.onReturnPressed: event => event.accepted = view.run.tapOption(index)
                         Keys.onEnterPressed: event => event.accepted = view.run.tapOption(index)
+                        onActiveFocusChanged: if (activeFocus) view.reveal(this)
                     }
 
                     onItemAdded: (index, tile) => tile.clicked.connect(() => view.run.tapOption(index))
@@ -196,6 +206,7 @@ Page {
                     box: view.run.askBox
                     Layout.fillWidth: true
                     onFieldLeft: view.forceActiveFocus()
+                    onFocusMoved: shown => view.reveal(shown)
                 }
             }
         }

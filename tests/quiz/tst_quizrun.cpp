@@ -188,6 +188,35 @@ private Q_SLOTS:
         QVERIFY(!f.timer->pendingWait);
     }
 
+    void closedRunDoesNothingMore_data()
+    {
+        QTest::addColumn<bool>("readAloud");
+        QTest::newRow("waiting for the verdict's end") << true;
+        QTest::newRow("waiting out the delay") << false;
+    }
+    // Closed after a right answer with auto-next on: neither the end of the verdict nor the delay
+    // moves it on, and it stops no speech it did not start.
+    void closedRunDoesNothingMore()
+    {
+        QFETCH(bool, readAloud);
+        Fixture f(planetsDeck(3), readAloud);
+        f.setAutoNext(true);
+        f.run.shown();
+        f.answer(true);
+        f.run.closed();
+        QVERIFY(!f.timer->pendingWait);
+        QVERIFY(!f.run.askBox());
+        f.speaker.speak(u"Another screen speaks"_s);
+        const QStringList said = f.synthesiser->lines;
+        const int stops = f.synthesiser->stops;
+        f.timer->elapse();
+        f.synthesiser->finishCurrent();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.run.index(), 0);
+        QCOMPARE(f.synthesiser->lines, said);
+        QCOMPARE(f.synthesiser->stops, stops);
+    }
+
     void autoNextWithReadAloudWaitsForTheVerdict()
     {
         Fixture f(planetsDeck(3), true);
