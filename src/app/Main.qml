@@ -64,20 +64,15 @@ ThemedWindow {
         function onScreenClosed() {
             stack.pop(StackView.Immediate);
         }
+        function onLeaveAsked() {
+            leaveTest.open();
+        }
     }
 
     Shortcut {
         sequence: "Alt+Left"
         enabled: Navigation.canGoBack
         onActivated: Navigation.leave()
-    }
-
-    Connections {
-        target: Navigation
-
-        function onLeaveAsked() {
-            leaveTest.open();
-        }
     }
 
     // Leaving a test halfway by a stray key would throw its score away unasked.
@@ -108,16 +103,16 @@ ThemedWindow {
 
                 objectName: "keepTesting"
                 text: "Keep going"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
+                onClicked: leaveTest.reject()
             }
             Button {
                 objectName: "leaveTestButton"
                 text: "Leave test"
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
+                onClicked: leaveTest.accept()
             }
         }
     }
