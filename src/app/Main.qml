@@ -85,7 +85,7 @@ ThemedWindow {
         modal: true
         focus: true
         title: "Leave this test?"
-        onOpened: keepTesting.forceActiveFocus()
+        onOpened: keepTesting.forceActiveFocus(Qt.TabFocusReason)
         // Kept: the keys go back to the test.
         onRejected: stack.currentItem.forceActiveFocus()
         onAccepted: Navigation.back()

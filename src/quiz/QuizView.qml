@@ -20,12 +20,14 @@ Page {
     Component.onCompleted: run.shown()
 
     // Scrolls the question so that `shown`, inside it, is in view: the control Tab moved to.
+    // Its focus ring included.
     function reveal(shown: Item) {
         const top = shown.mapToItem(content, 0, 0).y;
+        const bottom = top + shown.height + 2 * content.y;
         if (top < scroll.contentY)
             scroll.contentY = top;
-        else if (top + shown.height > scroll.contentY + scroll.height)
-            scroll.contentY = Math.min(top + shown.height, scroll.contentHeight) - scroll.height;
+        else if (bottom > scroll.contentY + scroll.height)
+            scroll.contentY = Math.min(bottom, scroll.contentHeight) - scroll.height;
     }
 
     Keys.onPressed: event => {
@@ -135,25 +137,32 @@ Page {
         Flickable {
             id: scroll
 
+            // Each question starts at its top.
+            readonly property int question: view.run.index
+
             objectName: "quizScroll"
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentWidth: width
-            contentHeight: content.implicitHeight
+            contentHeight: content.implicitHeight + 12
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             ScrollBar.vertical: ScrollBar {}
             // While the tutor chat is open its field is last: a new answer, or the field growing,
             // keeps the newest of the conversation and the field in view.
+            onQuestionChanged: contentY = 0
             onContentHeightChanged: {
                 if (view.run.askOpen)
                     contentY = Math.max(0, contentHeight - height);
             }
 
+            // Inset by a focus ring's width, so that the scroll area does not cut the tiles' rings.
             ColumnLayout {
                 id: content
 
-                width: scroll.width
+                x: 6
+                y: 6
+                width: scroll.width - 2 * x
                 spacing: 12
 
                 Label {
