@@ -2,8 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import Quillet.Ui
 
-// A tool bar button showing one symbol, named for screen readers and in its tooltip.
+// A tool bar button showing one symbol, named for screen readers and in its tooltip. Return and
+// Enter press it as Space does.
 ToolButton {
+    id: button
+
     required property string symbol
     required property string label
 
@@ -14,4 +17,18 @@ ToolButton {
     ToolTip.visible: hovered
     ToolTip.delay: 600
     ToolTip.text: label
+
+    Keys.onReturnPressed: activate()
+    Keys.onEnterPressed: activate()
+
+    function activate() {
+        if (action)
+            action.trigger(button);
+        else
+            clicked();
+    }
+
+    FocusRing {
+        shown: button.visualFocus
+    }
 }
