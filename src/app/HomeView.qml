@@ -49,6 +49,7 @@ Page {
                 }
                 // A refresh over shown decks changes nothing on screen until it ends, so the
                 // button says that it runs; before there are decks the centred spinner says it.
+                // It stays enabled, so a refresh chosen by the keyboard keeps the keyboard here.
                 Item {
                     implicitWidth: refreshButton.implicitWidth
                     implicitHeight: refreshButton.implicitHeight
@@ -59,7 +60,6 @@ Page {
                         objectName: "refreshButton"
                         anchors.fill: parent
                         action: refreshAction
-                        enabled: !DeckStore.loading
                         display: AbstractButton.TextOnly
                         symbol: "arrow.clockwise"
                         label: qsTr("Refresh decks")

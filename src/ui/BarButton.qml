@@ -28,7 +28,17 @@ ToolButton {
             clicked();
     }
 
-    FocusRing {
-        shown: button.visualFocus
+    // Flat, with the shared focus ring in place of the style's own focus frame.
+    background: Rectangle {
+        implicitWidth: 36
+        implicitHeight: 36
+        radius: 6
+        color: button.down ? Qt.alpha(Theme.windowTextColor, 0.14)
+                           : button.hovered ? Qt.alpha(Theme.windowTextColor, 0.08) : "transparent"
+
+        FocusRing {
+            shown: button.visualFocus
+            cornerRadius: 6
+        }
     }
 }

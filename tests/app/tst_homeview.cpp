@@ -249,8 +249,7 @@ void HomeViewTest::firstStartAgainstAStalledServerShowsOneSpinner()
     QTRY_VERIFY(spinnerShown());
     QVERIFY(m_app->store().loading());
     QVERIFY(!item(u"refreshBusy"_s)->isVisible());
-    QVERIFY(item(u"refreshButton"_s)->isVisible());
-    QVERIFY(!item(u"refreshButton"_s)->isEnabled());
+    QCOMPARE(item(u"refreshButton"_s)->opacity(), 1);
 }
 
 void HomeViewTest::refreshWhileDecksShownKeepsGridWithoutSpinner_data()
@@ -323,7 +322,7 @@ void HomeViewTest::cachedDecksShowBeforeTheReply()
     QVERIFY(!spinnerShown());
     // The refresh button says that the download still runs.
     QVERIFY(item(u"refreshBusy"_s)->isVisible());
-    QVERIFY(!item(u"refreshButton"_s)->isEnabled());
+    QCOMPARE(item(u"refreshButton"_s)->opacity(), 0);
 }
 
 void HomeViewTest::refreshFailureIsNoticedAtTheTop()
@@ -346,7 +345,8 @@ void HomeViewTest::refreshFailureIsNoticedAtTheTop()
     QVERIFY(!item(u"refreshMessage"_s)->isVisible());
 }
 
-// From the grid the keys reach the tool bar: the ring shows where they went, Return refreshes.
+// From the grid the keys reach the tool bar: the ring shows where they went, Return refreshes,
+// and the keys stay there through the refresh.
 void HomeViewTest::tabReachesTheRefreshButton()
 {
     openHome(m_server->decksUrl());
@@ -362,6 +362,8 @@ void HomeViewTest::tabReachesTheRefreshButton()
     QTest::keyClick(m_window, Qt::Key_Return);
     QVERIFY(m_app->store().loading());
     QTRY_VERIFY(!m_app->store().loading());
+    QVERIFY(button->hasActiveFocus());
+    QVERIFY(ring->isVisible());
 }
 
 void HomeViewTest::tilesLayOutByTheirNamesDirection_data()
