@@ -70,6 +70,11 @@ ThemedWindow {
     }
 
     Shortcut {
+        sequences: QuitKeys.sequences
+        context: Qt.ApplicationShortcut
+        onActivated: Qt.quit()
+    }
+    Shortcut {
         sequence: "Alt+Left"
         enabled: Navigation.canGoBack
         onActivated: Navigation.leave()

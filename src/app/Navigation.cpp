@@ -22,8 +22,6 @@ Navigation::Navigation(DeckStore &store, const StudyLauncher &study, const QuizL
     connect(&m_store, &DeckStore::loadingChanged, this, &Navigation::quizAwaitedDeck);
 }
 
-Navigation::~Navigation() = default;
-
 Navigation *Navigation::create(QQmlEngine *, QJSEngine *engine)
 {
     return RootInstance::of<Navigation>(engine);

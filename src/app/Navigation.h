@@ -56,7 +56,6 @@ public:
 
     Navigation(DeckStore &store, const StudyLauncher &study, const QuizLauncher &quiz,
                QObject *parent = nullptr);
-    ~Navigation() override;
 
     // The root's navigation.
     static Navigation *create(QQmlEngine *, QJSEngine *engine);

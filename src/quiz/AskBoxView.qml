@@ -182,7 +182,7 @@ Item {
                     background: Item {
                         FocusRing {
                             shown: sendButton.visualFocus
-                            shapeRadius: sendButton.height / 2
+                            cornerRadius: sendButton.height / 2
                         }
                     }
                     Keys.onReturnPressed: clicked()

@@ -242,7 +242,7 @@ Page {
                 contentItem: Label {
                     text: nextButton.text
                     font: nextButton.font
-                    color: "white"
+                    color: Theme.onTint
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
@@ -252,7 +252,7 @@ Page {
 
                     FocusRing {
                         shown: nextButton.visualFocus
-                        shapeRadius: 26
+                        cornerRadius: 26
                     }
                 }
                 // Also while the tutor chat holds Return for its field.

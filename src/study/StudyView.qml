@@ -235,6 +235,8 @@ Page {
                 }
 
                 ToolButton {
+                    id: speakerButton
+
                     objectName: "cardSpeaker"
                     visible: topCard.turn <= 90
                     anchors.top: parent.top
@@ -251,6 +253,10 @@ Page {
                     ToolTip.delay: 600
                     ToolTip.text: Accessible.name
                     onClicked: view.run.readCardAloud()
+
+                    FocusRing {
+                        shown: speakerButton.visualFocus
+                    }
                 }
 
                 Stamp {
