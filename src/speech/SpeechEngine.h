@@ -39,10 +39,12 @@ public:
     // Ids are unique across every speaker of this engine.
     Utterance nextUtterance() { return ++m_lastUtterance; }
 
-    // Cuts off the line in progress (reported as cutOff) and speaks this one.
-    void say(Utterance utterance, const QString &text);
+    // Cuts off the line in progress (reported as cutOff) and speaks this one, at `volume` (0 to 1).
+    void say(Utterance utterance, const QString &text, double volume = 1.0);
     // Cuts off `utterance` if it is still the line in progress; no report follows.
     void stop(Utterance utterance);
+    // Changes the volume of `utterance` if it is still to be heard or being heard.
+    void setVolume(Utterance utterance, double volume);
     // Makes the engine now, ahead of the first line.
     void prepare();
 
