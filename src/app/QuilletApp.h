@@ -28,6 +28,7 @@ public:
 
 private:
     void showWhenFirstLoadEnds(QQuickWindow &window);
+    void raiseFromTheMediaControls(QQuickWindow &window);
 
     AppCore m_core;
     Navigation m_navigation;
