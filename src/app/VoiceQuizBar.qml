@@ -22,6 +22,8 @@ Rectangle {
     }
     implicitHeight: visible ? row.implicitHeight + 12 : 0
     color: Theme.barBackground
+    LayoutMirroring.enabled: VoiceQuizStatus.rightToLeft
+    LayoutMirroring.childrenInherit: true
 
     Rectangle {
         anchors.bottom: parent.bottom
@@ -55,6 +57,8 @@ Rectangle {
                 font.pixelSize: Theme.subheadlineSize
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
+                // Set, so that it follows the bar's direction rather than its own text's.
+                horizontalAlignment: Text.AlignLeft
                 Layout.fillWidth: true
             }
             Label {
@@ -63,6 +67,7 @@ Rectangle {
                 font.pixelSize: Theme.footnoteSize
                 color: Theme.secondaryText
                 elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
                 Layout.fillWidth: true
             }
         }

@@ -19,6 +19,8 @@ class VoiceQuizStatus : public QObject
     Q_PROPERTY(QString deckName READ deckName NOTIFY changed)
     Q_PROPERTY(QString card READ card NOTIFY changed)
     Q_PROPERTY(bool paused READ paused NOTIFY changed)
+    // The bar lays out by the direction of the deck's name.
+    Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY changed)
 
 public:
     explicit VoiceQuizStatus(VoiceQuizEngine &engine, QObject *parent = nullptr);
@@ -30,6 +32,7 @@ public:
     QString deckName() const;
     QString card() const; // "Card 3 of 20"
     bool paused() const;
+    bool rightToLeft() const { return deckName().isRightToLeft(); }
 
     Q_INVOKABLE void stop();
 

@@ -64,7 +64,9 @@ private Q_SLOTS:
         QDir(m_folder->path()).mkpath(u"repository"_s);
         QFile file(m_folder->filePath(u"repository/decks.json"_s));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(DeckDocument::write(DeckFile{{deckOf(u"planets"_s, u"Planets"_s, 12)}}));
+        file.write(DeckDocument::write(
+            DeckFile{{deckOf(u"planets"_s, u"Planets"_s, 12),
+                      deckOf(u"arabic"_s, u"\u0627\u0644\u0643\u0648\u0627\u0643\u0628"_s, 2)}}));
         file.close();
         m_server = std::make_unique<RepositoryServer>(u"owner"_s, m_folder->filePath(u"repository"_s));
         QVERIFY(m_server->listen().ok());
@@ -100,6 +102,27 @@ private Q_SLOTS:
         quiz().stop();
         QVERIFY(!bar()->isVisible());
         QCOMPARE(bar()->height(), 0.0);
+    }
+
+    // An Arabic deck's bar runs from the right: its name first, the stop button at the left end.
+    void laysOutByTheDirectionOfTheDeckName_data()
+    {
+        QTest::addColumn<QString>("deck");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("left to right") << u"planets"_s << false;
+        QTest::newRow("right to left") << u"arabic"_s << true;
+    }
+    void laysOutByTheDirectionOfTheDeckName()
+    {
+        QFETCH(QString, deck);
+        QFETCH(bool, rightToLeft);
+        open();
+        quiz().start(*m_app->store().deck(deck));
+        QTRY_VERIFY(bar()->isVisible());
+        const auto left = [this](const QString &name) { return inBar(name)->mapToScene({0, 0}).x(); };
+        QCOMPARE(left(u"voiceQuizStop"_s) < left(u"voiceQuizDeck"_s), rightToLeft);
+        QCOMPARE(inBar(u"voiceQuizCard"_s)->property("effectiveHorizontalAlignment").toInt(),
+                 int(rightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     }
 
     // Tab reaches the stop button, which shows its focus ring; Space or Return stops the quiz and
