@@ -86,6 +86,11 @@ void runVoiceCommand(int argc, char **argv, const VoiceInput &input)
     AppCore core(std::move(setup));
 
     const std::unique_ptr<UtteranceSource> source = sourceFor(input);
+    // What the recogniser made of the speech comes first, so a wrong answer can be told from a
+    // mishearing. Connected before the dispatcher, which answers it.
+    if (input.listen || !input.recordings.isEmpty())
+        QObject::connect(source.get(), &UtteranceSource::heard,
+                         [](const QString &text) { printLine(stdout, u"Heard: "_s + text); });
     RemoteVoiceActions runningApp(session);
     VoiceActions &actions = appRuns ? runningApp : core.voiceActions();
     VoiceQuizEngine *hostedQuiz = appRuns ? nullptr : &core.voiceQuiz();
