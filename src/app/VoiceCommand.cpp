@@ -4,6 +4,7 @@
 #include "AppCore.h"
 #include "RecognisedUtterances.h"
 #include "RemoteVoiceActions.h"
+#include "SpeechEngine.h"
 #include "TypedUtterances.h"
 #include "VoiceDispatcher.h"
 
@@ -68,13 +69,9 @@ void printLine(std::FILE *stream, const QString &line)
     std::fflush(stream);
 }
 
-} // namespace
-
-void runVoiceCommand(int argc, char **argv, const VoiceInput &input)
+// The conversation, with everything it uses: all of it is gone when it returns.
+int converse(const VoiceInput &input)
 {
-    QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(u"quillet"_s);
-
     QDBusConnection session = QDBusConnection::sessionBus();
     const bool appRuns =
         session.isConnected() && session.interface()->isServiceRegistered(AppConfig::applicationId).value();
@@ -100,15 +97,20 @@ void runVoiceCommand(int argc, char **argv, const VoiceInput &input)
     QObject::connect(&dispatcher, &VoiceDispatcher::errorPrinted,
                      [](const QString &line) { printLine(stderr, line); });
     QObject::connect(
-        &dispatcher, &VoiceDispatcher::finished, &application,
+        &dispatcher, &VoiceDispatcher::finished, &dispatcher,
         [](int exitCode) { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
-    interruptOnSignals(application, [&dispatcher] { dispatcher.interrupt(); });
+    interruptOnSignals(dispatcher, [&dispatcher] { dispatcher.interrupt(); });
     dispatcher.start();
-    const int exitCode = QCoreApplication::exec();
-    // The conversation is over: every line said, every write made. Qt 6.4's flite backend now and
-    // then crashes its own thread, deleting its sound sink, when its engine is destroyed once it has
-    // spoken; and Qt Multimedia drops its sound server connection in an exit handler while its
-    // PulseAudio thread still runs. So the process ends here, without taking down what it built.
-    std::fflush(nullptr);
-    std::_Exit(exitCode);
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+int runVoiceCommand(int argc, char **argv, const VoiceInput &input)
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(u"quillet"_s);
+    const int exitCode = converse(input);
+    SpeechEngine::settleAudio();
+    return exitCode;
 }

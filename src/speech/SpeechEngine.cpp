@@ -99,14 +99,11 @@ public:
             cutOffInFlight();
     }
 
+    // Both engines take the volume when a line starts: one already heard keeps its own.
     void setVolume(SpeechEngine::Utterance utterance, double volume)
     {
-        if (!utterance || utterance != m_current)
-            return;
-        if (m_next && m_next->utterance == utterance)
+        if (utterance && m_next && m_next->utterance == utterance)
             m_next->volume = volume;
-        else if (m_busy && m_inFlight == utterance)
-            m_tts->setVolume(volume);
     }
 
 Q_SIGNALS:
@@ -295,6 +292,14 @@ QString SpeechEngine::chosenEngine()
         qEnvironmentVariableIsSet("SPEECHD_ADDRESS") ||
         (!runtime.isEmpty() && QFileInfo::exists(runtime + u"/speech-dispatcher/speechd.sock"_s));
     return running ? u"speechd"_s : u"flite"_s;
+}
+
+void SpeechEngine::settleAudio()
+{
+    using namespace std::chrono_literals;
+    QEventLoop loop;
+    QTimer::singleShot(250ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void SpeechEngine::say(Utterance utterance, const QString &text, double volume)
