@@ -141,7 +141,7 @@ int runVoice(int argc, char **argv, const QStringList &arguments)
         if (words.trimmed().isEmpty())
             return finish(usageError(u"--say needs the words of an utterance."_s));
     }
-    return runVoiceCommand(argc, argv, input);
+    runVoiceCommand(argc, argv, input);
 }
 
 } // namespace

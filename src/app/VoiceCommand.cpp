@@ -4,7 +4,6 @@
 #include "AppCore.h"
 #include "RecognisedUtterances.h"
 #include "RemoteVoiceActions.h"
-#include "SpeechEngine.h"
 #include "TypedUtterances.h"
 #include "VoiceDispatcher.h"
 
@@ -69,9 +68,13 @@ void printLine(std::FILE *stream, const QString &line)
     std::fflush(stream);
 }
 
-// The conversation, with everything it uses: all of it is gone when it returns.
-int converse(const VoiceInput &input)
+} // namespace
+
+void runVoiceCommand(int argc, char **argv, const VoiceInput &input)
 {
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(u"quillet"_s);
+
     QDBusConnection session = QDBusConnection::sessionBus();
     const bool appRuns =
         session.isConnected() && session.interface()->isServiceRegistered(AppConfig::applicationId).value();
@@ -97,20 +100,17 @@ int converse(const VoiceInput &input)
     QObject::connect(&dispatcher, &VoiceDispatcher::errorPrinted,
                      [](const QString &line) { printLine(stderr, line); });
     QObject::connect(
-        &dispatcher, &VoiceDispatcher::finished, &dispatcher,
+        &dispatcher, &VoiceDispatcher::finished, &application,
         [](int exitCode) { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
-    interruptOnSignals(dispatcher, [&dispatcher] { dispatcher.interrupt(); });
+    interruptOnSignals(application, [&dispatcher] { dispatcher.interrupt(); });
     dispatcher.start();
-    return QCoreApplication::exec();
-}
-
-} // namespace
-
-int runVoiceCommand(int argc, char **argv, const VoiceInput &input)
-{
-    QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(u"quillet"_s);
-    const int exitCode = converse(input);
-    SpeechEngine::settleAudio();
-    return exitCode;
+    const int exitCode = QCoreApplication::exec();
+    // The conversation is over: every line said, every write made. Qt 6.4's flite backend now and
+    // then crashes its own thread, deleting its sound sink, when its engine is destroyed soon after
+    // a line was cut off (about 1 in 100 nonstop quizzes stopped mid-line, whatever the order and
+    // the waits before); and Qt Multimedia drops its sound server connection in an exit handler
+    // while its PulseAudio thread still runs (SpeechEngine::settleAudio makes that one rare). So the
+    // process ends here, without taking down what it built; the bus releases its names with it.
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
 }

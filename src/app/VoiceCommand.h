@@ -13,6 +13,6 @@ struct VoiceInput
 
 // `quillet voice`: the voice actions spoken to and answered, without a window. A running Quillet
 // (the owner of the app's bus name) performs the actions, so its media controls show the nonstop
-// quiz; otherwise this command hosts the quiz itself and lasts until the quiz stops. Gives the
-// exit code (VoiceDispatcher's).
-int runVoiceCommand(int argc, char **argv, const VoiceInput &input);
+// quiz; otherwise this command hosts the quiz itself and lasts until the quiz stops. Ends the
+// process with the exit code (VoiceDispatcher's).
+[[noreturn]] void runVoiceCommand(int argc, char **argv, const VoiceInput &input);

@@ -352,6 +352,8 @@ private Q_SLOTS:
         f.engine.next();
         f.engine.previous();
         f.engine.play();
+        // Nor does it show a card it does not have ("Card 1 of 0").
+        f.engine.pause();
         QVERIFY(f.synthesiser->lines.isEmpty());
         QVERIFY(!f.engine.nowPlaying());
     }
