@@ -18,6 +18,7 @@
 #include "VoiceBusService.h"
 #include "VoiceQuizEngine.h"
 #include "VoiceQuizRemote.h"
+#include "VoiceQuizStatus.h"
 
 #include <QNetworkAccessManager>
 #include <QQmlEngine>
@@ -51,6 +52,7 @@ AppCore::AppCore(Setup setup)
           [this] { m_voiceQuiz->stop(); })),
       m_voiceBus(std::make_unique<VoiceBusService>(m_setup.bus, *m_voiceDecks, *m_voiceActions)),
       m_mediaRemote(std::make_unique<MprisPlayer>(m_setup.bus)),
+      m_voiceQuizStatus(std::make_unique<VoiceQuizStatus>(*m_voiceQuiz)),
       m_quizLauncher(std::make_unique<QuizLauncher>(
           QuizRun::Services{*m_progress, *m_cardSpeaker, *m_preferences, *m_http,
                             AskBox::endpointFor(m_setup.tutorHost)},
@@ -85,4 +87,5 @@ void AppCore::provideTo(QQmlEngine &engine)
     RootInstance::provide(engine, *m_progress);
     RootInstance::provide(engine, *m_cardSpeaker);
     RootInstance::provide(engine, *m_imageLoader);
+    RootInstance::provide(engine, *m_voiceQuizStatus);
 }

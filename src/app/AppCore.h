@@ -29,8 +29,8 @@ class StudyLauncher;
 class Synthesiser;
 class VoiceActions;
 class VoiceBusService;
-class VoiceActions;
 class VoiceQuizEngine;
+class VoiceQuizStatus;
 
 // The window-free half of the composition root: the process's one preferences store, HTTP
 // client, deck store, progress store, image client, speech engine, read-aloud speaker, voice quiz with its
@@ -79,6 +79,7 @@ public:
     CardSpeaker &cardSpeaker() { return *m_cardSpeaker; }
     VoiceQuizEngine &voiceQuiz() { return *m_voiceQuiz; }
     MprisPlayer &mediaRemote() { return *m_mediaRemote; }
+    VoiceQuizStatus &voiceQuizStatus() { return *m_voiceQuizStatus; }
     // The voice actions performed in this process, as the bus offers them.
     VoiceActions &voiceActions();
     QuizLauncher &quizLauncher() { return *m_quizLauncher; }
@@ -114,6 +115,7 @@ private:
     std::unique_ptr<LocalVoiceActions> m_voiceActions;
     std::unique_ptr<VoiceBusService> m_voiceBus;
     std::unique_ptr<MprisPlayer> m_mediaRemote;
+    std::unique_ptr<VoiceQuizStatus> m_voiceQuizStatus;
     std::unique_ptr<QuizLauncher> m_quizLauncher;
     std::unique_ptr<StudyLauncher> m_studyLauncher;
 };

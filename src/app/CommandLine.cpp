@@ -33,9 +33,10 @@ Voice actions, spoken and printed, without a window:
                          else this command does until the quiz is stopped
     --say WORDS          take WORDS as the next utterance instead (repeatable)
     --listen             hear the utterances from the default microphone
-                         (offline recognition; a pause ends each one)
+                         (offline recognition; a pause ends each one), and
+                         print each as "Heard: WORDS" before the answer
     --listen-file WAV    hear the next utterance from a 16-bit PCM WAV
-                         recording instead (repeatable)
+                         recording instead (repeatable), printed the same way
 
 Commands for a decks.json edited by hand (a FILE of - reads standard input);
 both warn about members the app ignores and drops when it writes, members

@@ -16,6 +16,11 @@ ThemedWindow {
     visible: false
     title: qsTr("Quillet")
 
+    // A nonstop voice quiz shows over every screen while it plays.
+    header: VoiceQuizBar {
+        onFocusReleased: stack.forceActiveFocus()
+    }
+
     // Whatever screen graded, a grade that could not be saved is told, not dropped; so is progress
     // that did not read and was set aside. A screen that could not open says why.
     footer: Column {

@@ -1,5 +1,6 @@
 #include "QuilletApp.h"
 
+#include "MprisPlayer.h"
 #include "RootInstance.h"
 
 #include <QQuickWindow>
@@ -31,10 +32,11 @@ QQuickWindow *QuilletApp::openWindow()
     if (m_engine.rootObjects().isEmpty())
         return nullptr;
     m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().constFirst());
-    if (m_window) {
-        fitToScreen(*m_window);
-        showWhenFirstLoadEnds(*m_window);
-    }
+    if (!m_window)
+        return nullptr;
+    fitToScreen(*m_window);
+    showWhenFirstLoadEnds(*m_window);
+    raiseFromTheMediaControls(*m_window);
     return m_window;
 }
 
@@ -47,6 +49,19 @@ void QuilletApp::fitToScreen(QQuickWindow &window)
     const QSize room = window.screen()->availableSize().shrunkBy(window.frameMargins());
     window.setMinimumSize(window.minimumSize().boundedTo(room));
     window.resize(window.size().boundedTo(room));
+}
+
+// The desktop's media controls bring the window of the playing quiz forward.
+void QuilletApp::raiseFromTheMediaControls(QQuickWindow &window)
+{
+    MprisPlayer &remote = m_core.mediaRemote();
+    remote.setCanRaise(true);
+    QObject::connect(&remote, &MprisPlayer::raiseRequested, &window, [&window] {
+        window.setWindowStates(window.windowStates() & ~Qt::WindowMinimized);
+        window.show();
+        window.raise();
+        window.requestActivate();
+    });
 }
 
 // Showing the window once the first load has published its decks or ended (or after a moment at

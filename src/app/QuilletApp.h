@@ -29,6 +29,7 @@ public:
 private:
     static void fitToScreen(QQuickWindow &window);
     void showWhenFirstLoadEnds(QQuickWindow &window);
+    void raiseFromTheMediaControls(QQuickWindow &window);
 
     AppCore m_core;
     Navigation m_navigation;

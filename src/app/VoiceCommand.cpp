@@ -86,6 +86,11 @@ void runVoiceCommand(int argc, char **argv, const VoiceInput &input)
     AppCore core(std::move(setup));
 
     const std::unique_ptr<UtteranceSource> source = sourceFor(input);
+    // What the recogniser made of the speech comes first, so a wrong answer can be told from a
+    // mishearing. Connected before the dispatcher, which answers it.
+    if (input.listen || !input.recordings.isEmpty())
+        QObject::connect(source.get(), &UtteranceSource::heard,
+                         [](const QString &text) { printLine(stdout, u"Heard: "_s + text); });
     RemoteVoiceActions runningApp(session);
     VoiceActions &actions = appRuns ? runningApp : core.voiceActions();
     VoiceQuizEngine *hostedQuiz = appRuns ? nullptr : &core.voiceQuiz();
@@ -101,9 +106,11 @@ void runVoiceCommand(int argc, char **argv, const VoiceInput &input)
     dispatcher.start();
     const int exitCode = QCoreApplication::exec();
     // The conversation is over: every line said, every write made. Qt 6.4's flite backend now and
-    // then crashes its own thread, deleting its sound sink, when its engine is destroyed once it has
-    // spoken; and Qt Multimedia drops its sound server connection in an exit handler while its
-    // PulseAudio thread still runs. So the process ends here, without taking down what it built.
+    // then crashes its own thread, deleting its sound sink, when its engine is destroyed soon after
+    // a line was cut off (about 1 in 100 nonstop quizzes stopped mid-line, whatever the order and
+    // the waits before); and Qt Multimedia drops its sound server connection in an exit handler
+    // while its PulseAudio thread still runs (SpeechEngine::settleAudio makes that one rare). So the
+    // process ends here, without taking down what it built; the bus releases its names with it.
     std::fflush(nullptr);
     std::_Exit(exitCode);
 }

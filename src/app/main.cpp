@@ -5,6 +5,7 @@
 #include "Look.h"
 #include "QuilletApp.h"
 #include "SelfTest.h"
+#include "SpeechEngine.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -20,6 +21,30 @@ Q_IMPORT_QML_PLUGIN(Quillet_StudyPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_UiPlugin)
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The window and everything it uses: all of it is gone when it returns.
+int runWindow(AppCore::Setup setup, const LaunchOptions &options)
+{
+    QuilletApp app(std::move(setup));
+    QQuickWindow *window = app.openWindow();
+    if (!window)
+        return 1;
+    if (options.quizDeck) {
+        QObject::connect(&app.navigation(), &Navigation::deckNotFound, &app.navigation(),
+                         [](const QString &message) {
+                             std::fprintf(stderr, "quillet: %s\n", message.toLocal8Bit().constData());
+                             QCoreApplication::exit(1);
+                         });
+        app.navigation().quizDeck(*options.quizDeck);
+    }
+    if (options.reportFirstFrame)
+        reportFirstFrame(*window, app.store());
+    return QGuiApplication::exec();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -51,19 +76,7 @@ int main(int argc, char *argv[])
         setup.imageServices.imageProxyBase = origin + u"/convert"_s;
     }
 
-    QuilletApp app(std::move(setup));
-    QQuickWindow *window = app.openWindow();
-    if (!window)
-        return 1;
-    if (options.quizDeck) {
-        QObject::connect(&app.navigation(), &Navigation::deckNotFound, &application,
-                         [](const QString &message) {
-                             std::fprintf(stderr, "quillet: %s\n", message.toLocal8Bit().constData());
-                             QCoreApplication::exit(1);
-                         });
-        app.navigation().quizDeck(*options.quizDeck);
-    }
-    if (options.reportFirstFrame)
-        reportFirstFrame(*window, app.store());
-    return QGuiApplication::exec();
+    const int exitCode = runWindow(std::move(setup), options);
+    SpeechEngine::settleAudio();
+    return exitCode;
 }

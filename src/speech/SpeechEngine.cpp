@@ -67,7 +67,7 @@ public:
         Q_EMIT engineReady(m_tts->engine());
     }
 
-    void say(SpeechEngine::Utterance utterance, const QString &text)
+    void say(SpeechEngine::Utterance utterance, const QString &text, double volume)
     {
         prepare();
         if (m_current)
@@ -82,7 +82,7 @@ public:
             return;
         }
         m_current = utterance;
-        m_next = Line{utterance, text};
+        m_next = Line{utterance, text, volume};
         if (m_busy)
             cutOffInFlight();
         else
@@ -99,6 +99,13 @@ public:
             cutOffInFlight();
     }
 
+    // Both engines take the volume when a line starts: one already heard keeps its own.
+    void setVolume(SpeechEngine::Utterance utterance, double volume)
+    {
+        if (utterance && m_next && m_next->utterance == utterance)
+            m_next->volume = volume;
+    }
+
 Q_SIGNALS:
     void started(SpeechEngine::Utterance utterance);
     void ended(SpeechEngine::Utterance utterance);
@@ -112,6 +119,7 @@ private:
     {
         SpeechEngine::Utterance utterance;
         QString text;
+        double volume;
     };
 
     void cutOffInFlight()
@@ -141,6 +149,8 @@ private:
         m_stopAsked = false;
         m_inFlight = m_next->utterance;
         const QString text = std::move(m_next->text);
+        // The engine's volume is one for every speaker: each line brings its speaker's.
+        m_tts->setVolume(m_next->volume);
         m_next.reset();
         m_tts->say(text);
     }
@@ -284,10 +294,25 @@ QString SpeechEngine::chosenEngine()
     return running ? u"speechd"_s : u"flite"_s;
 }
 
-void SpeechEngine::say(Utterance utterance, const QString &text)
+void SpeechEngine::settleAudio()
+{
+    using namespace std::chrono_literals;
+    QEventLoop loop;
+    QTimer::singleShot(250ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void SpeechEngine::say(Utterance utterance, const QString &text, double volume)
 {
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, utterance, text] { worker->say(utterance, text); },
+        m_worker, [worker = m_worker, utterance, text, volume] { worker->say(utterance, text, volume); },
+        Qt::QueuedConnection);
+}
+
+void SpeechEngine::setVolume(Utterance utterance, double volume)
+{
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, utterance, volume] { worker->setVolume(utterance, volume); },
         Qt::QueuedConnection);
 }
 

@@ -39,12 +39,20 @@ public:
     // Ids are unique across every speaker of this engine.
     Utterance nextUtterance() { return ++m_lastUtterance; }
 
-    // Cuts off the line in progress (reported as cutOff) and speaks this one.
-    void say(Utterance utterance, const QString &text);
+    // Cuts off the line in progress (reported as cutOff) and speaks this one, at `volume` (0 to 1).
+    void say(Utterance utterance, const QString &text, double volume = 1.0);
     // Cuts off `utterance` if it is still the line in progress; no report follows.
     void stop(Utterance utterance);
+    // Changes the volume of `utterance` if the engine has not started it yet.
+    void setVolume(Utterance utterance, double volume);
     // Makes the engine now, ahead of the first line.
     void prepare();
+
+    // For the end of the process, once every engine is gone and before the application object
+    // goes: Qt Multimedia's sound server thread is still reading the server's replies about the
+    // engine's closed sound stream, and its exit handler, stopping that thread in the middle of
+    // one, aborts the process inside PulseAudio now and then. Runs the event loop a moment.
+    static void settleAudio();
 
 Q_SIGNALS:
     void started(SpeechEngine::Utterance utterance);

@@ -19,6 +19,9 @@ public:
     virtual Utterance say(const QString &text) = 0;
     // Cuts off the line in progress at once.
     virtual void stop() = 0;
+    // 0.0 (silent) to 1.0 (the engine's full volume), for the lines said after (and the line in
+    // progress, if the engine has not begun it); other speakers of the same engine keep theirs.
+    virtual void setVolume(double volume) = 0;
 
 Q_SIGNALS:
     void started(Synthesiser::Utterance utterance);

@@ -24,8 +24,15 @@ Synthesiser::Utterance TextToSpeechSynthesiser::say(const QString &text)
     m_current = m_engine->nextUtterance();
     m_length = text.size();
     m_watchdog.start(m_bounds.startBound);
-    m_engine->say(m_current, text);
+    m_engine->say(m_current, text, m_volume);
     return m_current;
+}
+
+void TextToSpeechSynthesiser::setVolume(double volume)
+{
+    m_volume = volume;
+    if (m_current && m_engine)
+        m_engine->setVolume(m_current, m_volume);
 }
 
 void TextToSpeechSynthesiser::stop()

@@ -31,6 +31,7 @@ public:
 
     Utterance say(const QString &text) override;
     void stop() override;
+    void setVolume(double volume) override;
 
 private:
     void engineStarted(Utterance utterance);
@@ -44,4 +45,5 @@ private:
     QTimer m_watchdog;
     Utterance m_current = 0;
     qsizetype m_length = 0;
+    double m_volume = 1.0;
 };

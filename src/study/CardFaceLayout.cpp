@@ -1,7 +1,8 @@
 #include "CardFaceLayout.h"
 
+#include "CardMedia.h"
+
 #include <QTextBoundaryFinder>
-#include <QUrl>
 
 namespace {
 
@@ -24,7 +25,7 @@ CardFaceLayout::Media CardFaceLayout::media(const Card &card, bool flipped)
             return {MediaKind::Picture, *picture};
         return {};
     }
-    if (card.video && QUrl(*card.video, QUrl::StrictMode).isValid() && !card.video->trimmed().isEmpty())
+    if (CardMedia::frontPlaysVideo(card))
         return {MediaKind::Video, *card.video};
     if (card.image)
         return {MediaKind::Picture, *card.image};

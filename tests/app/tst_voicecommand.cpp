@@ -137,7 +137,7 @@ private Q_SLOTS:
     }
 
     // Spoken, not typed: the question asked from a recording of the command, the verdict from a
-    // recording of the answer.
+    // recording of the answer, each after what was heard.
     void listensToRecordings()
     {
         const auto record = [&](const QString &name, const QString &words) {
@@ -152,10 +152,14 @@ private Q_SLOTS:
         const Run run = quillet({u"--listen-file"_s, command, u"--listen-file"_s, answer});
         QCOMPARE(run.exitCode, 0);
         const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines.at(0), u"Red planet?"_s);
-        QVERIFY2(lines.at(1) == u"Correct! Mars."_s || lines.at(1) == u"Not quite \u2014 it's Mars."_s,
-                 qPrintable(lines.at(1)));
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.at(0), u"Heard: Quiz me on Planets in Quillet"_s);
+        QCOMPARE(lines.at(1), u"Red planet?"_s);
+        QVERIFY2(lines.at(2).startsWith(u"Heard: "_s), qPrintable(lines.at(2)));
+        const QString verdict = lines.at(2).contains(u"mars"_s, Qt::CaseInsensitive)
+                                    ? u"Correct! Mars."_s
+                                    : u"Not quite \u2014 it's Mars."_s;
+        QCOMPARE(lines.at(3), verdict);
     }
 
     void exitCodes_data()

@@ -45,6 +45,7 @@ public:
         ++stops;
         current = 0;
     }
+    void setVolume(double newVolume) override { volume = newVolume; }
 
     void finishCurrent() { Q_EMIT finished(current); }
     // Another speaker of the same engine took over.
@@ -52,6 +53,7 @@ public:
 
     QStringList lines;
     int stops = 0;
+    double volume = 1.0;
     Utterance current = 0;
     Utterance last = 0;
 

@@ -39,6 +39,12 @@ class TestSpeechEngine : public QObject
     }
 
 private Q_SLOTS:
+    // Every engine of the tests is gone by now; the process ends as the app does.
+    void cleanupTestCase()
+    {
+        SpeechEngine::settleAudio();
+    }
+
     void speaksInTheSystemsLanguage_data()
     {
         const QLocale german(QLocale::German, QLocale::Germany);

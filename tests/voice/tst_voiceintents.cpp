@@ -222,6 +222,42 @@ private Q_SLOTS:
         QCOMPARE(asked, (QSet<QString>{u"Largest planet?"_s, u"Ringed?"_s}));
     }
 
+    // A front with a picture or a video cannot be asked by ear, however weak the card, unless the
+    // deck has nothing else.
+    void asksNoCardWhoseFrontShowsMedia_data()
+    {
+        const Card picture{u"Which planet is shown?"_s, u"Mars"_s, u"https://example.org/mars.png"_s};
+        const Card video{u"Which planet spins here?"_s, u"Venus"_s, std::nullopt,
+                         u"https://example.org/v.webm"_s};
+        const Card text{u"Ringed"_s, u"Saturn"_s};
+        Card pictureOnTheBack = text;
+        pictureOnTheBack.front = u"Largest planet"_s;
+        pictureOnTheBack.backImage = u"https://example.org/jupiter.png"_s;
+        QTest::addColumn<QList<Card>>("cards");
+        QTest::addColumn<QSet<QString>>("asked");
+        QTest::newRow("a text card among media") << QList{picture, video, text} << QSet{u"Ringed?"_s};
+        QTest::newRow("a picture on the back only is asked")
+            << QList{picture, pictureOnTheBack} << QSet{u"Largest planet?"_s};
+        QTest::newRow("nothing else")
+            << QList{picture, video} << QSet{u"Which planet is shown?"_s, u"Which planet spins here?"_s};
+    }
+    void asksNoCardWhoseFrontShowsMedia()
+    {
+        QFETCH(QList<Card>, cards);
+        QFETCH(QSet<QString>, asked);
+        QSet<QString> seen;
+        for (quint32 seed = 1; seed <= 20; ++seed) {
+            Fixture f(seed);
+            QVERIFY(f.preferences.setData(
+                DeckStore::cacheKey, DeckDocument::write(DeckFile{{Deck{u"shown"_s, u"Shown"_s, cards}}})));
+            // The text cards are the better known: only leaving the others out asks them.
+            f.setBox(u"shown|Ringed"_s, 4);
+            f.setBox(u"shown|Largest planet"_s, 4);
+            seen.insert(textOf(f.quizMe(u"shown"_s)));
+        }
+        QCOMPARE(seen, asked);
+    }
+
     void aNewQuestionReplacesThePendingOne()
     {
         Fixture f;

@@ -83,7 +83,8 @@ private Q_SLOTS:
         QCOMPARE(f.synthesiser->lines.size(), 1);
         const Card first = f.engine.queue().at(0);
         QCOMPARE(f.lastLine(), first.front);
-        QCOMPARE(*f.engine.nowPlaying(), (NowPlaying{u"Card 1 of 20"_s, u"Planets"_s, 1.0}));
+        QCOMPARE(*f.engine.nowPlaying(),
+                 (NowPlaying{u"Card 1 of 20"_s, u"Planets"_s, u"planets|"_s + first.front}));
 
         QVERIFY(!f.gaps->pendingWait);
         f.synthesiser->finishCurrent();
@@ -138,6 +139,47 @@ private Q_SLOTS:
         QCOMPARE(f.synthesiser->lines, said);
         QCOMPARE(f.engine.index(), 0);
         QVERIFY(!f.gaps->pendingWait);
+    }
+
+    // A front with a picture or a video cannot be asked by ear, unless the deck has nothing else; a
+    // video whose address does not parse shows nothing, and a picture on the back is not seen.
+    void leavesOutCardsWhoseFrontShowsMedia_data()
+    {
+        QTest::addColumn<QList<Card>>("cards");
+        QTest::addColumn<QStringList>("asked"); // sorted
+        const Card picture{u"Shown"_s, u"Mars"_s, u"https://example.org/mars.png"_s};
+        const Card video{u"Spinning"_s, u"Venus"_s, std::nullopt, u"https://example.org/venus.webm"_s};
+        const Card text{u"Ringed"_s, u"Saturn"_s};
+        Card badVideo{u"Broken video"_s, u"Pluto"_s, std::nullopt, u"http://exa mple.org/%zz"_s};
+        Card backPicture{u"Largest"_s, u"Jupiter"_s};
+        backPicture.backImage = u"https://example.org/jupiter.png"_s;
+        Card emptyPicture{u"Empty picture"_s, u"Earth"_s, QString()};
+        QTest::newRow("media among text") << QList{picture, text, video} << QStringList{u"Ringed"_s};
+        QTest::newRow("nothing else") << QList{picture, video} << QStringList{u"Shown"_s, u"Spinning"_s};
+        QTest::newRow("shown without media")
+            << QList{picture, badVideo, backPicture} << QStringList{u"Broken video"_s, u"Largest"_s};
+        QTest::newRow("an empty picture address is a picture")
+            << QList{emptyPicture, text} << QStringList{u"Ringed"_s};
+    }
+    void leavesOutCardsWhoseFrontShowsMedia()
+    {
+        QFETCH(QList<Card>, cards);
+        QFETCH(QStringList, asked);
+        Fixture f;
+        f.engine.start(Deck{u"d"_s, u"D"_s, cards});
+        QStringList queued = fronts(f.engine.queue());
+        queued.sort();
+        QCOMPARE(queued, asked);
+        QCOMPARE(f.title(), u"Card 1 of %1"_s.arg(asked.size()));
+        QCOMPARE(f.lastLine(), f.engine.queue().at(0).front);
+        // The next round is drawn the same way.
+        for (qsizetype card = 0; card < asked.size(); ++card) {
+            f.lineAndGap();
+            f.lineAndGap();
+        }
+        queued = fronts(f.engine.queue());
+        queued.sort();
+        QCOMPARE(queued, asked);
     }
 
     void cyclesWithAFreshOrderFromTheStoredBoxes()
@@ -247,7 +289,8 @@ private Q_SLOTS:
         QVERIFY(f.synthesiser->stops > stops);
         QVERIFY(!f.gaps->pendingWait);
         QCOMPARE(f.lastLine(), u"Q1"_s);
-        QCOMPARE(*f.engine.nowPlaying(), (NowPlaying{u"Card 1 of 1"_s, u"Moons"_s, 1.0}));
+        QCOMPARE(*f.engine.nowPlaying(),
+                 (NowPlaying{u"Card 1 of 1"_s, u"Moons"_s, u"planets|Q1"_s, 1.0, true, false}));
     }
 
     void reportOfACutOffLineStartsNoGap()
@@ -309,6 +352,8 @@ private Q_SLOTS:
         f.engine.next();
         f.engine.previous();
         f.engine.play();
+        // Nor does it show a card it does not have ("Card 1 of 0").
+        f.engine.pause();
         QVERIFY(f.synthesiser->lines.isEmpty());
         QVERIFY(!f.engine.nowPlaying());
     }

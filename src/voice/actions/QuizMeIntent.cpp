@@ -1,5 +1,6 @@
 #include "QuizMeIntent.h"
 
+#include "CardMedia.h"
 #include "DeckData.h"
 #include "Preferences.h"
 #include "ProgressStore.h"
@@ -82,9 +83,10 @@ QCoro::Task<Result<IntentResult>> QuizMeIntent::perform(VoiceServices services) 
     const Result<Deck> loaded = co_await DeckData::deck(services.decks, intent.deck.id);
     if (!loaded)
         co_return loaded.error();
-    // Shuffled, then by box: the first is a random card among the weakest.
-    const Card card =
-        StudyProgress::cardsByBox(loaded.value(), services.progress.boxes(), services.random).constFirst();
+    // Shuffled, then by box: the first is a random card among the weakest that can be asked by ear.
+    const Card card = StudyProgress::cardsByBox(CardMedia::spokenDeck(loaded.value()),
+                                                services.progress.boxes(), services.random)
+                          .constFirst();
     const Result<void> kept = preferences.set(
         pendingKey, QCborMap{{deckIdMember, loaded->id}, {frontMember, card.front}, {backMember, card.back}});
     // Asked without being kept, the answer would find no question.

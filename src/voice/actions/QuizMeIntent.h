@@ -19,7 +19,8 @@ struct QuizMeIntent
     DeckEntity deck;
     std::optional<QString> answer;
 
-    // Asks a random card among the deck's weakest, or, given an answer to the pending question,
+    // Asks a random card among the deck's weakest (leaving out those whose front shows a picture or
+    // a video, unless the deck has nothing else), or, given an answer to the pending question,
     // says whether it was right. An answer with no pending question is dropped for a new question.
     QCoro::Task<Result<IntentResult>> perform(VoiceServices services) const;
 

@@ -4,9 +4,16 @@
 #include "MediaPlayer2Adaptor.h"
 #include "PlayerAdaptor.h"
 
+#include <QCryptographicHash>
 #include <QDBusMessage>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+const QString applicationInterface = u"org.mpris.MediaPlayer2"_s;
+const QString playerInterface = u"org.mpris.MediaPlayer2.Player"_s;
+} // namespace
 
 MprisPlayer::MprisPlayer(QDBusConnection bus, QObject *parent) : QObject(parent), m_bus(std::move(bus))
 {
@@ -50,43 +57,127 @@ QString MprisPlayer::playbackStatus() const
 {
     if (!m_nowPlaying)
         return u"Stopped"_s;
-    return m_nowPlaying->rate > 0.0 ? u"Playing"_s : u"Paused"_s;
+    return m_nowPlaying->playing ? u"Playing"_s : u"Paused"_s;
+}
+
+QDBusObjectPath MprisPlayer::trackId(const QString &card)
+{
+    // Hex digits only: a card's text may hold anything, a path element only [A-Za-z0-9_].
+    return QDBusObjectPath(
+        trackIdBase +
+        QString::fromLatin1(QCryptographicHash::hash(card.toUtf8(), QCryptographicHash::Sha1).toHex()));
 }
 
 QVariantMap MprisPlayer::metadata() const
 {
     if (!m_nowPlaying)
         return {};
-    // MPRIS asks for a track id on every track; the title already names the card.
     return {
-        {u"mpris:trackid"_s, QVariant::fromValue(QDBusObjectPath(trackId))},
+        {u"mpris:trackid"_s, QVariant::fromValue(trackId(m_nowPlaying->card))},
         {u"xesam:title"_s, m_nowPlaying->title},
         {u"xesam:artist"_s, QStringList{m_nowPlaying->artist}},
     };
 }
 
+QVariantMap MprisPlayer::playerState() const
+{
+    return {
+        {u"PlaybackStatus"_s, playbackStatus()},
+        {u"Metadata"_s, metadata()},
+        {u"Volume"_s, m_volume},
+        {u"CanGoNext"_s, canGoNext()},
+        {u"CanGoPrevious"_s, hasCard()},
+        {u"CanPlay"_s, hasCard()},
+        {u"CanPause"_s, hasCard()},
+    };
+}
+
+QVariantMap MprisPlayer::applicationState() const
+{
+    return {{u"CanRaise"_s, m_canRaise}};
+}
+
+template<typename Change> void MprisPlayer::announced(Change change)
+{
+    const QVariantMap player = playerState();
+    const QVariantMap application = applicationState();
+    change();
+    announce(playerInterface, player, playerState());
+    announce(applicationInterface, application, applicationState());
+}
+
+void MprisPlayer::announce(const QString &interface, const QVariantMap &before, const QVariantMap &after)
+{
+    QVariantMap changed;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (before.value(it.key()) != it.value())
+            changed.insert(it.key(), it.value());
+    }
+    if (changed.isEmpty() || !m_registered)
+        return;
+    QDBusMessage signal =
+        QDBusMessage::createSignal(objectPath, u"org.freedesktop.DBus.Properties"_s, u"PropertiesChanged"_s);
+    signal << interface << changed << QStringList();
+    m_bus.send(signal);
+}
+
 void MprisPlayer::setNowPlaying(const std::optional<NowPlaying> &nowPlaying)
 {
-    const QString oldStatus = playbackStatus();
-    const QVariantMap oldMetadata = metadata();
-    const bool wasShown = m_nowPlaying.has_value();
-    m_nowPlaying = nowPlaying;
-    if (m_nowPlaying && !wasShown)
+    if (nowPlaying && !m_nowPlaying)
         claim();
-
-    // QtDBus does not announce property changes itself.
-    QVariantMap changed;
-    if (playbackStatus() != oldStatus)
-        changed.insert(u"PlaybackStatus"_s, playbackStatus());
-    if (metadata() != oldMetadata)
-        changed.insert(u"Metadata"_s, metadata());
-    if (!changed.isEmpty() && m_registered) {
-        QDBusMessage signal = QDBusMessage::createSignal(objectPath, u"org.freedesktop.DBus.Properties"_s,
-                                                         u"PropertiesChanged"_s);
-        signal << u"org.mpris.MediaPlayer2.Player"_s << changed << QStringList();
-        m_bus.send(signal);
-    }
-
+    announced([&] { m_nowPlaying = nowPlaying; });
     if (!m_nowPlaying)
         release();
+}
+
+void MprisPlayer::setCanRaise(bool canRaise)
+{
+    announced([&] { m_canRaise = canRaise; });
+}
+
+void MprisPlayer::setVolume(double volume)
+{
+    // A negative value (or none, NaN) is silence.
+    const double clamped = volume >= 0.0 ? std::min(volume, 1.0) : 0.0;
+    if (clamped == m_volume)
+        return;
+    announced([&] { m_volume = clamped; });
+    Q_EMIT volumeChanged(m_volume);
+}
+
+void MprisPlayer::Raise()
+{
+    if (m_canRaise)
+        Q_EMIT raiseRequested();
+}
+
+void MprisPlayer::Next()
+{
+    if (canGoNext())
+        Q_EMIT nextRequested();
+}
+
+void MprisPlayer::Previous()
+{
+    if (hasCard())
+        Q_EMIT previousRequested();
+}
+
+void MprisPlayer::Pause()
+{
+    if (hasCard())
+        Q_EMIT pauseRequested();
+}
+
+void MprisPlayer::PlayPause()
+{
+    if (hasCard())
+        Q_EMIT playPauseRequested();
+}
+
+// MPRIS: Play while playing has no effect (the quiz would say its line again).
+void MprisPlayer::Play()
+{
+    if (hasCard() && !m_nowPlaying->playing)
+        Q_EMIT playRequested();
 }

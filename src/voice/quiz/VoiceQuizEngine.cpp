@@ -1,5 +1,6 @@
 #include "VoiceQuizEngine.h"
 
+#include "CardMedia.h"
 #include "ProgressStore.h"
 #include "StudyProgress.h"
 
@@ -18,7 +19,7 @@ VoiceQuizEngine::~VoiceQuizEngine() = default;
 
 QList<Card> VoiceQuizEngine::order(const Deck &deck)
 {
-    return StudyProgress::cardsByBox(deck, m_progress.boxes(), m_random);
+    return StudyProgress::cardsByBox(CardMedia::spokenDeck(deck), m_progress.boxes(), m_random);
 }
 
 void VoiceQuizEngine::start(const Deck &deck, const QString &introduction)
@@ -109,10 +110,12 @@ void VoiceQuizEngine::resume()
     if (!m_running)
         return;
     m_paused = false;
-    if (m_phase == Phase::Answer)
+    if (m_phase == Phase::Answer) {
+        showPlaying();
         speakAnswer();
-    else if (indexInQueue())
+    } else if (indexInQueue()) {
         speakQuestion();
+    }
 }
 
 void VoiceQuizEngine::repeatCard()
@@ -173,12 +176,35 @@ void VoiceQuizEngine::say(const QString &line)
     m_line = m_synthesiser->say(line);
 }
 
+void VoiceQuizEngine::setVolume(double volume)
+{
+    m_volume = volume;
+    m_synthesiser->setVolume(m_volume);
+}
+
 void VoiceQuizEngine::updateNowPlaying()
 {
-    if (!m_deck)
+    if (!m_deck || !indexInQueue())
         return;
-    setNowPlaying(NowPlaying{u"Card %1 of %2"_s.arg(m_index + 1).arg(m_queue.size()), m_deck->name,
-                             m_paused ? 0.0 : 1.0});
+    setNowPlaying(NowPlaying{
+        .title = u"Card %1 of %2"_s.arg(m_index + 1).arg(m_queue.size()),
+        .artist = m_deck->name,
+        .card = StudyProgress::key(*m_deck, m_queue[m_index]),
+        .rate = m_paused ? 0.0 : 1.0,
+        .playing = !m_paused,
+        .canGoNext = m_queue.size() > 1,
+    });
+}
+
+// The answer said again after a pause keeps the rate of the pause until the next card, but the
+// desktop must not show a quiz that speaks as paused.
+void VoiceQuizEngine::showPlaying()
+{
+    if (!m_nowPlaying || m_nowPlaying->playing)
+        return;
+    NowPlaying shown = *m_nowPlaying;
+    shown.playing = true;
+    setNowPlaying(shown);
 }
 
 void VoiceQuizEngine::clearNowPlaying()

@@ -15,7 +15,8 @@ class ProgressStore;
 // The hands-free, endless spoken quiz over one deck: the card's front, a pause, "The answer is: "
 // and its back, a shorter pause, the next card, weakest cards first. Driven by the voice actions
 // and by its remote (the media keys, see VoiceQuizRemote); it reads study progress to order the
-// cards and never grades. A line cut off by another speaker of the same engine pauses the quiz,
+// cards and never grades. Cards whose front shows a picture or a video are left out unless the
+// deck has nothing else. A line cut off by another speaker of the same engine pauses the quiz,
 // so it never stays running with nothing said. It says its own introduction before the first card,
 // so no other voice talks over its start. UI thread only.
 class VoiceQuizEngine : public QObject
@@ -61,11 +62,16 @@ public:
     std::chrono::milliseconds answerGap() const { return m_answerGap; }
     void setAnswerGap(std::chrono::milliseconds gap) { m_answerGap = gap; }
 
+    // The volume of its lines, 0.0 to 1.0; read-aloud on the screens keeps its own.
+    double volume() const { return m_volume; }
+    void setVolume(double volume);
+
 Q_SIGNALS:
     void nowPlayingChanged();
 
 private:
     void updateNowPlaying();
+    void showPlaying();
     void clearNowPlaying();
     void setNowPlaying(std::optional<NowPlaying> nowPlaying);
     void speakQuestion();
@@ -92,6 +98,7 @@ private:
     bool m_running = false;
     bool m_paused = false;
     std::chrono::milliseconds m_answerGap = defaultAnswerGap;
+    double m_volume = 1.0;
     Synthesiser::Utterance m_line = 0;
     std::optional<NowPlaying> m_nowPlaying;
 };

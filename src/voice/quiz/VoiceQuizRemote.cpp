@@ -14,6 +14,8 @@ void connectRemote(VoiceQuizEngine &engine, MprisPlayer &remote)
     command(&MprisPlayer::nextRequested, &VoiceQuizEngine::next);
     command(&MprisPlayer::previousRequested, &VoiceQuizEngine::previous);
     command(&MprisPlayer::stopRequested, &VoiceQuizEngine::stop);
+    remote.setVolume(engine.volume());
+    QObject::connect(&remote, &MprisPlayer::volumeChanged, &engine, &VoiceQuizEngine::setVolume);
     QObject::connect(&engine, &VoiceQuizEngine::nowPlayingChanged, &remote,
                      [&engine, &remote] { remote.setNowPlaying(engine.nowPlaying()); });
     remote.setNowPlaying(engine.nowPlaying());

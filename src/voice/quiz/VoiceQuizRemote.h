@@ -4,5 +4,6 @@ class MprisPlayer;
 class VoiceQuizEngine;
 
 // Makes `remote` the quiz's remote: its commands drive the engine, each as a job of its own on the
-// UI thread (dropped once either is gone), and it shows what the engine says is playing.
+// UI thread (dropped once either is gone), its volume is the quiz's, and it shows what the engine
+// says is playing.
 void connectRemote(VoiceQuizEngine &engine, MprisPlayer &remote);
