@@ -24,3 +24,5 @@ set(QUILLET_GIPHY_DOMAIN "giphy.com" CACHE STRING "Giphy GIF pages (host suffix)
 set(QUILLET_GIPHY_MEDIA_BASE "https://media.giphy.com/media/" CACHE STRING "Direct Giphy GIF file")
 set(QUILLET_IMAGE_PROXY_BASE "https://wsrv.nl/" CACHE STRING "Image-conversion proxy for SVG to PNG")
 set(QUILLET_SPEECH_ENGINE "auto" CACHE STRING "Text-to-speech engine: auto (speech-dispatcher when the desktop runs it, else flite), speechd or flite")
+# The third flashcard site whose title suffix (a bar, then this brand) the importer drops.
+set(QUILLET_THIRD_SITE_BRAND "Cardmeadow.com" CACHE STRING "Brand of the third flashcard site, as its domain name")
