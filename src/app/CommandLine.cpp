@@ -2,6 +2,7 @@
 
 #include "AppConfig.h"
 #include "DocumentCommands.h"
+#include "ImportCommand.h"
 #include "VoiceCommand.h"
 
 #include <QCommandLineParser>
@@ -14,6 +15,7 @@ namespace {
 // Written out rather than QCommandLineParser's, which wants an application object; 80 columns.
 constexpr char usage[] = R"(Usage: quillet [--demo] [--quiz DECK] [--self-test] [--report-first-frame]
        quillet voice [--say WORDS]... | --listen | [--listen-file WAV]...
+       quillet import [--name NAME] [--dry-run] LINK
        quillet validate [--strict] FILE
        quillet format [--in-place] FILE
        quillet help | --help | --version
@@ -37,6 +39,14 @@ Voice actions, spoken and printed, without a window:
     --listen-file WAV    hear the next utterance from a 16-bit PCM WAV
                          recording instead (repeatable)
 
+Cards from a flashcard web page, read as the import screen reads it:
+  import LINK            load the page, print what it says and the cards found
+                         (front, a tab, back; one a line), and save them as the
+                         deck named by the page title, or merge them into the
+                         deck of that name
+    --name NAME          name the deck NAME instead
+    --dry-run            print the cards and save nothing
+
 Commands for a decks.json edited by hand (a FILE of - reads standard input);
 both warn about members the app ignores and drops when it writes, members
 given twice, deck ids used twice and empty ids or names:
@@ -52,8 +62,9 @@ given twice, deck ids used twice and empty ids or names:
 
 Exit status: 0 done; 1 the document does not read or cannot be written (or
 has warnings, with --strict), or, by voice, the deck is not found or the decks
-do not load; 2 a mistake on the command line, or a last utterance that matched
-no phrase.
+do not load, or, for import, no cards were found or the save failed; 2 a
+mistake on the command line (or a LINK that is not one), or a last utterance
+that matched no phrase.
 )";
 
 void print(std::FILE *stream, const QByteArray &bytes)
@@ -143,6 +154,26 @@ int runVoice(int argc, char **argv, const QStringList &arguments)
     runVoiceCommand(argc, argv, input);
 }
 
+// `arguments` starts with "import".
+int runImport(int argc, char **argv, const QStringList &arguments)
+{
+    const QCommandLineOption help = helpOption();
+    const QCommandLineOption name(u"name"_s, QString(), u"NAME"_s);
+    const QCommandLineOption dryRun(u"dry-run"_s);
+    QCommandLineParser parser;
+    parser.addOptions({help, name, dryRun});
+    if (!parser.parse(arguments))
+        return finish(parseError(parser));
+    if (parser.isSet(help))
+        return finish(printed(usage));
+    const QStringList links = parser.positionalArguments();
+    if (links.size() != 1)
+        return finish(usageError(u"import takes one LINK."_s));
+    runImportCommand(argc, argv,
+                     {links.constFirst(), parser.isSet(name) ? std::optional(parser.value(name)) : std::nullopt,
+                      parser.isSet(dryRun)});
+}
+
 } // namespace
 
 std::variant<int, LaunchOptions> runCommandLine(int argc, char **argv)
@@ -180,5 +211,7 @@ std::variant<int, LaunchOptions> runCommandLine(int argc, char **argv)
         return finish(runDocumentCommand(name, command));
     if (name == u"voice"_s)
         return runVoice(argc, argv, command);
+    if (name == u"import"_s)
+        return runImport(argc, argv, command);
     return finish(usageError(u"unknown command '%1'."_s.arg(name)));
 }

@@ -51,6 +51,8 @@ int main(int argc, char *argv[])
         }
         // The local server is the demo's tutor relay and image-conversion proxy too.
         const QString origin = setup.deckSource.adjusted(QUrl::RemovePath).toString();
+        std::printf("Demo flashcard page to import: %s/media/flashcards.html\n", qPrintable(origin));
+        std::fflush(stdout);
         setup.tutorHost = origin;
         setup.imageServices.imageProxyBase = origin + u"/convert"_s;
     }
