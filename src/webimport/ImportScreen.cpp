@@ -134,15 +134,14 @@ QCoro::Task<> ImportScreen::saveCards()
     if (m_busy || !result || !m_store || !m_github)
         co_return;
     if (!m_publisher)
-        m_publisher = std::make_shared<DocumentPublisher>(*m_github, *m_store);
-    // A screen closed during the save lets it finish: the save keeps its publisher alive.
-    const std::shared_ptr<DocumentPublisher> publisher = m_publisher;
+        m_publisher = std::make_unique<DocumentPublisher>(*m_github, *m_store);
     setBusy(true);
     const ImportChanges changes(m_deckName, result->cards, sourceLabel(m_link));
     const DeckFile expected{m_store->decks()};
     QPointer<ImportScreen> self(this);
-    // The publisher lives with the screen; the store has reloaded when it returns a success.
-    const Result<void> saved = co_await publisher->publish(changes.change(expected));
+    // The store has reloaded when the publisher reports a success; a screen closed meanwhile lets
+    // the save end without it.
+    const Result<void> saved = co_await m_publisher->publish(changes.change(expected));
     if (!self)
         co_return;
     setSaved(saved ? changes.savedText(expected) : saved.error().description());

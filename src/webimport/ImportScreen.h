@@ -97,7 +97,7 @@ private:
     QPointer<GitHubService> m_github;
     ImportEngine m_engine;
     // Made with the services; kept for the screen's life, since it remembers how its last save ended.
-    std::shared_ptr<DocumentPublisher> m_publisher;
+    std::unique_ptr<DocumentPublisher> m_publisher;
     QString m_link;
     QString m_deckName;
     bool m_busy = false;
