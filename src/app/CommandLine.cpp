@@ -170,7 +170,8 @@ int runImport(int argc, char **argv, const QStringList &arguments)
     if (links.size() != 1)
         return finish(usageError(u"import takes one LINK."_s));
     runImportCommand(argc, argv,
-                     {links.constFirst(), parser.isSet(name) ? std::optional(parser.value(name)) : std::nullopt,
+                     {links.constFirst(),
+                      parser.isSet(name) ? std::optional(parser.value(name)) : std::nullopt,
                       parser.isSet(dryRun)});
 }
 

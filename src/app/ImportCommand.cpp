@@ -37,7 +37,8 @@ QCoro::Task<bool> cardsFound(ImportEngine &engine)
 
 QCoro::Task<int> import(AppCore &core, ImportEngine &engine, const ImportRequest &request)
 {
-    QObject::connect(&engine, &ImportEngine::statusChanged, [&engine] { printLine(stdout, engine.status()); });
+    QObject::connect(&engine, &ImportEngine::statusChanged,
+                     [&engine] { printLine(stdout, engine.status()); });
     engine.load(request.link);
     if (!co_await cardsFound(engine)) {
         printLine(stderr, u"quillet: "_s + engine.status());
@@ -94,11 +95,10 @@ void runImportCommand(int argc, char **argv, const ImportRequest &request)
     QQuickWindow window;
     window.resize(1024, 768);
     QQmlComponent component(&qml, QUrl(u"qrc:/qt/qml/Quillet/WebImport/PageView.qml"_s));
-    std::unique_ptr<QQuickItem> page(
-        component.isError()
-            ? nullptr
-            : qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-                  {{u"engine"_s, QVariant::fromValue(&engine)}})));
+    std::unique_ptr<QQuickItem> page(component.isError()
+                                         ? nullptr
+                                         : qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+                                               {{u"engine"_s, QVariant::fromValue(&engine)}})));
     if (!page) {
         printLine(stderr, u"quillet: the web view did not load: "_s + component.errorString());
         std::_Exit(1);
