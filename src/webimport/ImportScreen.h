@@ -11,7 +11,6 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
-#include <optional>
 
 class DocumentPublisher;
 
