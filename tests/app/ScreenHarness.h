@@ -13,6 +13,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -97,6 +98,11 @@ private:
     }
 
     QTemporaryDir m_home;
+    // Cache and progress writes still running on the pool finish before their folder goes.
+    struct PoolDrain
+    {
+        ~PoolDrain() { QThreadPool::globalInstance()->waitForDone(); }
+    } m_drain;
     AppCore m_core;
     QQmlEngine m_engine;
     // Gone after the window, whose screens use them to the end.

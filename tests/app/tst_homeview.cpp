@@ -18,6 +18,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 #include <memory>
@@ -115,6 +116,8 @@ void HomeViewTest::cleanup()
 {
     m_app.reset();
     m_server.reset();
+    // Cache writes still running on the pool finish before their folder goes.
+    QThreadPool::globalInstance()->waitForDone();
     m_folder.reset();
     m_window = nullptr;
 }
