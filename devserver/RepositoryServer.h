@@ -115,8 +115,6 @@ public:
     void setStaleRawAfterCommit(std::chrono::milliseconds duration) { m_staleRawFor = duration; }
     // The document now, as the raw file (fresh) and the contents API serve it.
     QByteArray document() const;
-    // The Git blob sha of `bytes`.
-    static QString blobSha(QByteArrayView bytes);
     const QList<Commit> &commits() const { return m_commits; }
 
     // How many requests reached `path` (the URL path, whatever the answer was).

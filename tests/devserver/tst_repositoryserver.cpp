@@ -1,5 +1,6 @@
 #include "AppConfig.h"
 #include "DeckDocument.h"
+#include "DeckStore.h"
 #include "RepositoryServer.h"
 
 #include <QDir>
@@ -535,7 +536,7 @@ void RepositoryServerTest::executablePrintsItsAddressAndEndsOnSigterm()
 void RepositoryServerTest::contentsInLinesWithGitsSha()
 {
     // Git's own name of the empty file.
-    QCOMPARE(RepositoryServer::blobSha(""), u"e69de29bb2d1d6434b8b29ae775ad8c2e48c5391"_s);
+    QCOMPARE(DeckStore::blobSha(""), u"e69de29bb2d1d6434b8b29ae775ad8c2e48c5391"_s);
     const QByteArray document(100, 'x');
     QVERIFY(writeFile(m_dir->filePath(u"decks.json"_s), document));
     m_server->setAccessToken(u"t"_s);
@@ -544,7 +545,7 @@ void RepositoryServerTest::contentsInLinesWithGitsSha()
     const Reply reply = finish(m_network.get(request));
     QCOMPARE(reply.status, 200);
     const QJsonObject contents = QJsonDocument::fromJson(reply.body).object();
-    QCOMPARE(contents.value(u"sha"_s).toString(), RepositoryServer::blobSha(document));
+    QCOMPARE(contents.value(u"sha"_s).toString(), DeckStore::blobSha(document));
     const QStringList lines = contents.value(u"content"_s).toString().split(u'\n');
     QCOMPARE(lines.size(), 4); // 136 characters: 60, 60, 16 and the end of the last line
     QCOMPARE(lines.first().size(), 60);
@@ -560,7 +561,7 @@ void RepositoryServerTest::contentsPut_data()
     QTest::newRow("committed") << "Bearer t"_ba << u"current"_s << 200;
     QTest::newRow("no token") << QByteArray() << u"current"_s << 401;
     QTest::newRow("wrong token") << "Bearer u"_ba << u"current"_s << 401;
-    QTest::newRow("stale sha") << "Bearer t"_ba << RepositoryServer::blobSha("old") << 409;
+    QTest::newRow("stale sha") << "Bearer t"_ba << DeckStore::blobSha("old") << 409;
     QTest::newRow("no sha") << "Bearer t"_ba << QString() << 422;
 }
 
@@ -577,7 +578,7 @@ void RepositoryServerTest::contentsPut()
                      {u"content"_s, QString::fromLatin1(after.toBase64())},
                      {u"branch"_s, u"main"_s}};
     if (!sha.isEmpty())
-        body.insert(u"sha"_s, sha == u"current"_s ? RepositoryServer::blobSha(before) : sha);
+        body.insert(u"sha"_s, sha == u"current"_s ? DeckStore::blobSha(before) : sha);
 
     const Reply reply = put(QJsonDocument(body).toJson(QJsonDocument::Compact), authorization);
     QCOMPARE(reply.status, status);
@@ -592,7 +593,7 @@ void RepositoryServerTest::contentsPut()
         QCOMPARE(m_server->commits().first().message, u"feat: m"_s);
         QCOMPARE(m_server->commits().first().branch, u"main"_s);
         QCOMPARE(QJsonDocument::fromJson(reply.body)[u"content"_s][u"sha"_s].toString(),
-                 RepositoryServer::blobSha(after));
+                 DeckStore::blobSha(after));
     }
 }
 
