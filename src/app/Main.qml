@@ -62,6 +62,46 @@ ThemedWindow {
         onActivated: Navigation.back()
     }
 
+    // The sheet the navigation opens, modal over the home screen and built afresh each time;
+    // Escape or its own close control closes it.
+    Popup {
+        id: sheet
+
+        objectName: "sheet"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 2 * Theme.padding, 560)
+        height: parent.height - 4 * Theme.padding
+        modal: true
+        focus: true
+        padding: 0
+        closePolicy: Popup.CloseOnEscape
+        onClosed: Navigation.closeSheet()
+
+        background: Rectangle {
+            radius: 12
+            color: Theme.windowBackground
+            border.color: Theme.tileBorder
+        }
+
+        contentItem: Loader {
+            objectName: "sheetContent"
+            focus: true
+            active: Navigation.sheet !== Navigation.None
+        }
+    }
+
+    Connections {
+        target: Navigation
+
+        function onSheetChanged() {
+            if (Navigation.sheet === Navigation.None)
+                sheet.close();
+            else
+                sheet.open();
+        }
+    }
+
     StackView {
         id: stack
 

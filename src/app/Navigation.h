@@ -62,6 +62,8 @@ public:
     // Pushes the quiz over the store's deck at `position`; nothing for a position the store does
     // not have.
     Q_INVOKABLE void openQuiz(int position);
+    // Whether the store's deck at `position` can be quizzed (its tile's menu offers the quiz).
+    Q_INVOKABLE bool canQuiz(int position) const;
     // Pushes the quiz over the deck of the study screen on top.
     Q_INVOKABLE void openPracticeTest();
     // Pops the screen on top; nothing on the home screen.
