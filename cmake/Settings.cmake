@@ -7,6 +7,8 @@ set(QUILLET_OWNER "vantrel" CACHE STRING "Owner of the deck repository")
 # No public relay exists: without one the quiz says that no tutor is set up.
 set(QUILLET_TUTOR_HOST "" CACHE STRING "Tutor relay host (empty: none)")
 set(QUILLET_PROJECT_URL "https://github.com/vantrel/quillet" CACHE STRING "Project web address")
+# Where the GitHub command-line tool may be installed, tried in this order.
+set(QUILLET_GH_LOCATIONS "/usr/bin/gh;/usr/local/bin/gh" CACHE STRING "Locations of the gh tool, tried in order")
 set(QUILLET_BUILD_NUMBER "1" CACHE STRING "Build number shown beside the version")
 # Image services whose page addresses are rewritten to direct image addresses, and the
 # conversion proxy that turns SVG drawings into PNG (each overridable by its environment variable).

@@ -6,6 +6,7 @@
 #include "OffThread.h"
 #include "Preferences.h"
 
+#include <QCryptographicHash>
 #include <QPointer>
 #include <algorithm>
 #include <chrono>
@@ -13,8 +14,9 @@
 
 using namespace Qt::StringLiterals;
 
-DeckStore::DeckStore(Preferences &preferences, Http &http, QUrl source, QObject *parent)
-    : QObject(parent), m_preferences(preferences), m_http(http), m_source(std::move(source))
+DeckStore::DeckStore(Preferences &preferences, Http &http, QUrl source, Clock clock, QObject *parent)
+    : QObject(parent), m_preferences(preferences), m_http(http), m_source(std::move(source)),
+      m_clock(std::move(clock))
 {}
 
 DeckStore::~DeckStore() = default;
@@ -154,6 +156,22 @@ std::optional<Error> DeckStore::statusError(const HttpReply &reply)
     if (!reply.reasonPhrase.isEmpty())
         answer += u' ' + reply.reasonPhrase;
     return Error::httpStatus(reply.status, answer);
+}
+
+QString DeckStore::blobSha(QByteArrayView bytes)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData("blob " + QByteArray::number(bytes.size()) + '\0');
+    hash.addData(bytes);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QCoro::Task<> DeckStore::publishCommitted(QByteArray bytes, DeckFile document, QString replacedSha)
+{
+    Q_UNUSED(bytes);
+    Q_UNUSED(document);
+    Q_UNUSED(replacedSha);
+    co_return;
 }
 
 void DeckStore::refresh()
