@@ -81,6 +81,8 @@ Page {
                 }
                 BarButton {
                     objectName: "addButton"
+                    // Reached by Tab; a click leaves the keys with the grid.
+                    focusPolicy: Qt.TabFocus
                     symbol: "plus"
                     label: qsTr("Add a card or deck (Ctrl+N)")
                     Accessible.name: qsTr("Add a card or deck")
@@ -88,6 +90,8 @@ Page {
                 }
                 BarButton {
                     objectName: "settingsButton"
+                    // Reached by Tab; a click leaves the keys with the grid.
+                    focusPolicy: Qt.TabFocus
                     symbol: "gearshape"
                     label: qsTr("Settings (Ctrl+,)")
                     Accessible.name: qsTr("Settings")

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quillet.App
+import Quillet.Authoring
 import Quillet.Model
 import Quillet.Quiz
 import Quillet.Study
@@ -88,6 +89,24 @@ ThemedWindow {
             objectName: "sheetContent"
             focus: true
             active: Navigation.sheet !== Navigation.None
+            sourceComponent: Navigation.sheet === Navigation.Editor ? editorSheet
+                           : Navigation.sheet === Navigation.Settings ? settingsSheet : null
+        }
+    }
+
+    Component {
+        id: editorSheet
+
+        EditorView {
+            onCloseRequested: Navigation.closeSheet()
+        }
+    }
+
+    Component {
+        id: settingsSheet
+
+        SettingsView {
+            onCloseRequested: Navigation.closeSheet()
         }
     }
 
