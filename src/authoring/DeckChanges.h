@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentPublisher.h"
+#include "ImageServices.h"
 #include "Records.h"
 
 #include <QString>
@@ -19,7 +20,8 @@ DocumentPublisher::Change addCard(const QString &deckId, const Card &card);
 DocumentPublisher::Change newDeck(const QString &name);
 
 // The card the editor builds from its fields: front and back as typed, the picture address
-// normalised (none when normalisation gives none).
-Card card(const QString &front, const QString &back, const QString &imageAddress);
+// normalised for `services` (none when normalisation gives none).
+Card card(const QString &front, const QString &back, const QString &imageAddress,
+          const ImageServices &services);
 
 } // namespace DeckChanges

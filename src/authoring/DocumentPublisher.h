@@ -6,6 +6,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class DeckStore;
 class GitHubService;
@@ -53,8 +55,6 @@ public:
     QCoro::Task<Result<void>> publish(Change change);
 
 private:
-    GitHubService &m_github;
-    DeckStore &m_store;
-    // The change of the last save whose commit ended without a known outcome, if the last save did.
-    std::optional<Change> m_unknownOutcome;
+    struct State;
+    std::shared_ptr<State> m_state;
 };

@@ -129,4 +129,5 @@ private:
     Http &m_http;
     Setup m_setup;
     std::shared_ptr<CommandLineToken> m_commandLineToken;
+    bool m_lookupStarted = false;
 };

@@ -94,7 +94,15 @@ QCoro::Task<> DeckStore::load()
         failure = reply.error();
     } else if (std::optional<Error> refused = statusError(reply.value())) {
         failure = std::move(refused);
+    } else if (co_await isStaleCopy(reply->body)) {
+        // What the decks are is already known from the commit.
+        if (!self)
+            co_return;
+        loadEnded();
+        co_return;
     } else {
+        if (!self)
+            co_return;
         Result<DeckFile> document = co_await readOffThread(reply->body);
         if (!self)
             co_return;
@@ -168,10 +176,36 @@ QString DeckStore::blobSha(QByteArrayView bytes)
 
 QCoro::Task<> DeckStore::publishCommitted(QByteArray bytes, DeckFile document, QString replacedSha)
 {
-    Q_UNUSED(bytes);
-    Q_UNUSED(document);
-    Q_UNUSED(replacedSha);
-    co_return;
+    // A load under way brings a document older than this commit.
+    const quint64 generation = ++m_generation;
+    m_started = true;
+    m_downloaded = true;
+    m_staleSha = std::move(replacedSha);
+    m_staleUntil = m_clock() + staleCopyWindow;
+    setFailure(std::nullopt);
+    setOfflineNotice(QString());
+    setDecks(std::move(document.decks));
+    QPointer<DeckStore> self(this);
+    const Result<void> cached = co_await writeCache(bytes);
+    if (self && !cached && !superseded(generation))
+        setFailure(cached.error().prefixed(u"Couldn't keep the decks for offline use: "_s));
+}
+
+QCoro::Task<bool> DeckStore::isStaleCopy(const QByteArray &body)
+{
+    if (m_staleSha.isEmpty())
+        co_return false;
+    const QString staleSha = m_staleSha;
+    QPointer<DeckStore> self(this);
+    const QString sha = co_await offThread([body] { return blobSha(body); });
+    if (!self)
+        co_return false;
+    if (sha == staleSha && m_clock() < m_staleUntil)
+        co_return true;
+    // Another document: the raw host has caught up, or someone else committed since.
+    if (m_staleSha == staleSha)
+        m_staleSha.clear();
+    co_return false;
 }
 
 void DeckStore::refresh()

@@ -85,6 +85,8 @@ private:
     // A load started after this one has made its result stale.
     bool superseded(quint64 generation) const { return generation != m_generation; }
     void loadEnded();
+    // Whether `body` is the revision the last commit replaced, as the raw host serves it for a while.
+    QCoro::Task<bool> isStaleCopy(const QByteArray &body);
 
     Preferences &m_preferences;
     Http &m_http;
