@@ -18,6 +18,9 @@ Page {
     title: qsTr("Settings")
     focus: true
     background: null
+    // The sheet sets the size; sized by its contents, the scrolled form would size itself.
+    implicitWidth: 480
+    implicitHeight: 640
 
     SettingsForm {
         id: form

@@ -51,7 +51,7 @@ void DeckEditor::start()
 {
     if (!m_store || !m_github)
         return;
-    m_publisher = std::make_shared<DocumentPublisher>(*m_github, *m_store);
+    m_publisher = std::make_unique<DocumentPublisher>(*m_github, *m_store);
     // Decks that arrive after the screen opened fill an empty deck choice too.
     connect(m_store, &DeckStore::decksChanged, this, [this] {
         Q_EMIT decksChanged();
@@ -135,7 +135,12 @@ void DeckEditor::chooseDeck(int position)
 
 std::optional<QString> DeckEditor::normalisedPicture() const
 {
-    return ImageURL::normalize(m_imageURL, m_images ? m_images->services() : ImageServices::configured());
+    return ImageURL::normalize(m_imageURL, services());
+}
+
+ImageServices DeckEditor::services() const
+{
+    return m_images ? m_images->services() : ImageServices::configured();
 }
 
 QString DeckEditor::pictureAddress() const
@@ -159,15 +164,14 @@ void DeckEditor::save()
     Q_EMIT busyChanged();
     run(m_mode, m_mode == Mode::NewDeck
                     ? DeckChanges::newDeck(m_newDeckName)
-                    : DeckChanges::addCard(m_deckId, DeckChanges::card(m_front, m_back, m_imageURL)));
+                    : DeckChanges::addCard(m_deckId, DeckChanges::card(m_front, m_back, m_imageURL, services())));
 }
 
-// The publisher and the change live in the coroutine's frame: the screen may go first.
+// The publish goes on when the screen goes first; only what it shows is left undone.
 QCoro::Task<> DeckEditor::run(Mode mode, DocumentPublisher::Change change)
 {
-    const std::shared_ptr<DocumentPublisher> publisher = m_publisher;
     const QPointer<DeckEditor> self(this);
-    const Result<void> saved = co_await publisher->publish(std::move(change));
+    const Result<void> saved = co_await m_publisher->publish(std::move(change));
     if (self)
         self->finishSave(mode, saved ? DeckChanges::savedMessage : saved.error().description(), saved.ok());
 }

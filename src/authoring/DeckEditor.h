@@ -2,6 +2,7 @@
 
 #include "DeckStore.h"
 #include "DocumentPublisher.h"
+#include "ImageServices.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -101,6 +102,7 @@ private:
     void start();
     void chooseFirstDeckIfNone();
     std::optional<QString> normalisedPicture() const;
+    ImageServices services() const;
     template<typename T> void setField(T &field, const T &value);
     QCoro::Task<> run(Mode mode, DocumentPublisher::Change change);
     void finishSave(Mode mode, const QString &status, bool saved);
@@ -108,8 +110,8 @@ private:
     QPointer<DeckStore> m_store;
     QPointer<GitHubService> m_github;
     QPointer<const ImageLoader> m_images;
-    // Shared with a save in flight, which may outlive the screen.
-    std::shared_ptr<DocumentPublisher> m_publisher;
+    // One for the screen's life: it remembers how the last save ended.
+    std::unique_ptr<DocumentPublisher> m_publisher;
     Mode m_mode = Mode::AddCard;
     QString m_deckId;
     QString m_front;

@@ -17,6 +17,9 @@ Page {
     title: qsTr("Edit Decks")
     focus: true
     background: null
+    // The sheet sets the size; sized by its contents, the scrolled form would size itself.
+    implicitWidth: 480
+    implicitHeight: 640
 
     DeckEditor {
         id: editor
