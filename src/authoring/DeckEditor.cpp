@@ -58,7 +58,10 @@ void DeckEditor::start()
         chooseFirstDeckIfNone();
         Q_EMIT fieldsChanged();
     });
+    // Bindings made before the root's objects were found have read no decks.
+    Q_EMIT decksChanged();
     chooseFirstDeckIfNone();
+    Q_EMIT fieldsChanged();
 }
 
 void DeckEditor::chooseFirstDeckIfNone()
@@ -162,9 +165,10 @@ void DeckEditor::save()
         return;
     m_busy = true;
     Q_EMIT busyChanged();
-    run(m_mode, m_mode == Mode::NewDeck
-                    ? DeckChanges::newDeck(m_newDeckName)
-                    : DeckChanges::addCard(m_deckId, DeckChanges::card(m_front, m_back, m_imageURL, services())));
+    run(m_mode,
+        m_mode == Mode::NewDeck
+            ? DeckChanges::newDeck(m_newDeckName)
+            : DeckChanges::addCard(m_deckId, DeckChanges::card(m_front, m_back, m_imageURL, services())));
 }
 
 // The publish goes on when the screen goes first; only what it shows is left undone.

@@ -62,7 +62,10 @@ Page {
                         text: qsTr("Add Card")
                         prominent: editor.mode === DeckEditor.AddCard
                         enabled: !editor.busy
-                        onClicked: editor.mode = DeckEditor.AddCard
+                        onClicked: {
+                            editor.mode = DeckEditor.AddCard;
+                            frontField.forceActiveFocus();
+                        }
                         Accessible.role: Accessible.PageTab
                         Accessible.checked: prominent
                         Layout.fillWidth: true
@@ -72,7 +75,11 @@ Page {
                         text: qsTr("New Deck")
                         prominent: editor.mode === DeckEditor.NewDeck
                         enabled: !editor.busy
-                        onClicked: editor.mode = DeckEditor.NewDeck
+                        // The mode's first field takes the keys, ready for typing.
+                        onClicked: {
+                            editor.mode = DeckEditor.NewDeck;
+                            deckNameField.forceActiveFocus();
+                        }
                         Accessible.role: Accessible.PageTab
                         Accessible.checked: prominent
                         Layout.fillWidth: true
@@ -86,6 +93,8 @@ Page {
                 Layout.rightMargin: Theme.padding
 
                 TextField {
+                    id: deckNameField
+
                     objectName: "deckNameField"
                     placeholderText: qsTr("Deck name")
                     text: editor.newDeckName
@@ -119,6 +128,8 @@ Page {
                     }
                 }
                 TextArea {
+                    id: frontField
+
                     objectName: "frontField"
                     // Typing starts on the card as soon as the sheet opens.
                     focus: true

@@ -161,10 +161,11 @@ void SettingsViewTest::showsTheSourcesOfAccess()
     QVERIFY(!shown(u"cliLoginLabel"_s)); // the tool is still running
     QTRY_VERIFY(m_harness->core().github().commandLineTokenKnown());
     QCOMPARE(shown(u"cliLoginLabel"_s), loggedIn);
-    QCOMPARE(item(u"cliLoginLabelText"_s)->property("text").toString(), u"Using this computer's GitHub CLI login"_s);
+    QCOMPARE(item(u"cliLoginLabelText"_s)->property("text").toString(),
+             u"Using this computer's GitHub CLI login"_s);
     if (configured && loggedIn) {
-        QTRY_VERIFY(item(u"configuredTokenLabel"_s)->mapToScene({0, 0}).y()
-                < item(u"cliLoginLabel"_s)->mapToScene({0, 0}).y());
+        QTRY_VERIFY(item(u"configuredTokenLabel"_s)->mapToScene({0, 0}).y() <
+                    item(u"cliLoginLabel"_s)->mapToScene({0, 0}).y());
     }
     // No token shows anywhere, and the field is empty.
     QCOMPARE(item(u"tokenField"_s)->property("text").toString(), QString());
@@ -253,8 +254,10 @@ void SettingsViewTest::refusedSaveShowsTheStoresError()
     type(u"ghp_refused"_s);
     click(u"saveTokenButton"_s);
     QTRY_VERIFY(shown(u"tokenSaveError"_s));
-    QVERIFY2(item(u"tokenSaveErrorText"_s)->property("text").toString().startsWith(
-                 u"The credential store did not save the token: "_s),
+    QVERIFY2(item(u"tokenSaveErrorText"_s)
+                 ->property("text")
+                 .toString()
+                 .startsWith(u"The credential store did not save the token: "_s),
              qPrintable(item(u"tokenSaveErrorText"_s)->property("text").toString()));
     QVERIFY(!shown(u"tokenSavedLabel"_s));
     // The token stays in the field, so it can be saved once the store works.

@@ -189,7 +189,8 @@ void EditorViewTest::formIsValidWhenItsFieldsAre()
     QCOMPARE(item(u"saveButton"_s)->isEnabled(), valid);
     QCOMPARE(text(u"saveButton"_s), u"Save to GitHub"_s);
     // Switching the mode keeps what each mode's fields hold.
-    m_editor->setMode(mode == DeckEditor::Mode::AddCard ? DeckEditor::Mode::NewDeck : DeckEditor::Mode::AddCard);
+    m_editor->setMode(mode == DeckEditor::Mode::AddCard ? DeckEditor::Mode::NewDeck
+                                                        : DeckEditor::Mode::AddCard);
     QCOMPARE(m_editor->front(), front);
     QCOMPARE(m_editor->back(), back);
     QCOMPARE(m_editor->newDeckName(), deckName);
@@ -216,11 +217,12 @@ void EditorViewTest::pictureIsPreviewedAsSaved_data()
     QTest::addColumn<bool>("caption");
     QTest::newRow("nothing") << QString() << QString() << false;
     QTest::newRow("spaces") << u"   "_s << QString() << false;
-    QTest::newRow("a direct address") << u"{{origin}}/media/photo.jpg"_s << u"{{origin}}/media/photo.jpg"_s << false;
-    QTest::newRow("spaces around it") << u"  {{origin}}/media/photo.jpg \n"_s << u"{{origin}}/media/photo.jpg"_s
-                                      << false;
-    QTest::newRow("tracking removed") << u"{{origin}}/media/photo.jpg?utm_source=feed"_s
-                                      << u"{{origin}}/media/photo.jpg"_s << true;
+    QTest::newRow("a direct address")
+        << u"{{origin}}/media/photo.jpg"_s << u"{{origin}}/media/photo.jpg"_s << false;
+    QTest::newRow("spaces around it")
+        << u"  {{origin}}/media/photo.jpg \n"_s << u"{{origin}}/media/photo.jpg"_s << false;
+    QTest::newRow("tracking removed")
+        << u"{{origin}}/media/photo.jpg?utm_source=feed"_s << u"{{origin}}/media/photo.jpg"_s << true;
 }
 
 void EditorViewTest::pictureIsPreviewedAsSaved()
@@ -290,7 +292,7 @@ void EditorViewTest::savesANewDeck()
     QVERIFY(open());
     click(u"newDeckMode"_s);
     QVERIFY(shown(u"deckNameField"_s));
-    click(u"deckNameField"_s);
+    QVERIFY(item(u"deckNameField"_s)->hasActiveFocus());
     type(u"Cloud Security 101"_s);
     QTest::keyClick(&m_harness->window(), Qt::Key_Return);
     QTRY_COMPARE(text(u"editorStatus"_s), DeckChanges::savedMessage);
@@ -311,7 +313,8 @@ void EditorViewTest::failedSaveKeepsTheFields_data()
     QTest::newRow("changed meanwhile") << Failure::StaleSha << u"GitHub 409: "_s;
     QTest::newRow("deck gone") << Failure::DeckGone << u"Deck verbs not found in decks.json"_s;
     QTest::newRow("no server") << Failure::NoServer << QString();
-    QTest::newRow("undecodable content") << Failure::UndecodableContent << u"GitHub 0: undecodable file content"_s;
+    QTest::newRow("undecodable content")
+        << Failure::UndecodableContent << u"GitHub 0: undecodable file content"_s;
 }
 
 void EditorViewTest::failedSaveKeepsTheFields()
@@ -347,7 +350,8 @@ void EditorViewTest::failedSaveKeepsTheFields()
     QTRY_VERIFY_WITH_TIMEOUT(!m_editor->busy(), 10000);
 
     const QString shownStatus = text(u"editorStatus"_s);
-    QVERIFY2(shownStatus.startsWith(status) && shownStatus != DeckChanges::savedMessage && !shownStatus.isEmpty(),
+    QVERIFY2(shownStatus.startsWith(status) && shownStatus != DeckChanges::savedMessage &&
+                 !shownStatus.isEmpty(),
              qPrintable(shownStatus));
     QVERIFY(m_server->commits().isEmpty());
     QCOMPARE(m_editor->deckId(), u"verbs"_s);
