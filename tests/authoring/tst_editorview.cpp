@@ -72,6 +72,7 @@ private Q_SLOTS:
     void savesANewDeck();
     void failedSaveKeepsTheFields_data();
     void failedSaveKeepsTheFields();
+    void saveAgainAfterACutOffCommitAddsTheCardOnce();
 
 private:
     // The editor over the server's decks, with its model; contentsURL, when given, replaces the
@@ -359,6 +360,31 @@ void EditorViewTest::failedSaveKeepsTheFields()
     QCOMPARE(text(u"backField"_s), u"to have"_s);
     QCOMPARE(text(u"imageField"_s), u"  "_s);
     QVERIFY(item(u"saveButton"_s)->isEnabled());
+}
+
+// The commit went through but its reply never came: pressing Save again must not add the card twice.
+void EditorViewTest::saveAgainAfterACutOffCommitAddsTheCardOnce()
+{
+    QVERIFY(open());
+    m_server->setContentsReply(RepositoryServer::ContentsReply::DropCommit);
+    m_editor->setFront(u"Mercury?"_s);
+    m_editor->setBack(u"Closest to the Sun"_s);
+    m_editor->setImageURL(m_server->baseUrl().toString() + u"/media/photo.jpg"_s);
+    click(u"saveButton"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_editor->busy(), 10000);
+    QVERIFY(text(u"editorStatus"_s) != DeckChanges::savedMessage);
+    QCOMPARE(m_server->commits().size(), 1);
+    QCOMPARE(text(u"frontField"_s), u"Mercury?"_s);
+
+    m_server->setContentsReply(RepositoryServer::ContentsReply::Normal);
+    click(u"saveButton"_s);
+    QTRY_COMPARE(text(u"editorStatus"_s), DeckChanges::savedMessage);
+    QCOMPARE(m_server->commits().size(), 1);
+    QCOMPARE(QString::fromUtf8(m_server->document()),
+             QString::fromUtf8(fixture(u"decks-card-added.json"_s))
+                 .replace(u"{{origin}}"_s, m_server->baseUrl().toString()));
+    QCOMPARE(m_harness->core().store().deck(u"planets"_s)->cards.size(), 4);
+    QCOMPARE(text(u"frontField"_s), QString());
 }
 
 QTEST_MAIN(EditorViewTest)
