@@ -58,6 +58,11 @@ ThemedWindow {
     }
 
     Shortcut {
+        sequences: QuitKeys.sequences
+        context: Qt.ApplicationShortcut
+        onActivated: Qt.quit()
+    }
+    Shortcut {
         sequences: ["Escape", "Alt+Left"]
         enabled: Navigation.canGoBack
         onActivated: Navigation.back()

@@ -213,7 +213,7 @@ Page {
                 contentItem: Label {
                     text: nextButton.text
                     font: nextButton.font
-                    color: "white"
+                    color: Theme.onTint
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }

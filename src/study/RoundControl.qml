@@ -28,7 +28,7 @@ AbstractButton {
     contentItem: Label {
         text: Icons.glyph(control.symbol)
         font: control.font
-        color: control.prominent ? "white" : control.tint
+        color: control.prominent ? Theme.onTint : control.tint
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
@@ -39,7 +39,10 @@ AbstractButton {
                ? Qt.darker(control.tint, control.down ? 1.25 : control.hovered ? 1.1 : 1)
                : Qt.rgba(control.tint.r, control.tint.g, control.tint.b,
                          control.down ? 0.3 : control.hovered ? 0.22 : 0.14)
-        border.width: control.visualFocus ? 2 : 0
-        border.color: Theme.accent
+
+        FocusRing {
+            shown: control.visualFocus
+            cornerRadius: control.width / 2
+        }
     }
 }

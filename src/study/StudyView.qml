@@ -232,6 +232,8 @@ Page {
                 }
 
                 ToolButton {
+                    id: speakerButton
+
                     objectName: "cardSpeaker"
                     visible: topCard.turn <= 90
                     anchors.top: parent.top
@@ -247,6 +249,10 @@ Page {
                     ToolTip.delay: 600
                     ToolTip.text: Accessible.name
                     onClicked: view.run.readCardAloud()
+
+                    FocusRing {
+                        shown: speakerButton.visualFocus
+                    }
                 }
 
                 Stamp {
