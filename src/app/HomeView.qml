@@ -145,6 +145,8 @@ Page {
         objectName: "tileMenu"
 
         MenuItem {
+            id: practiceTest
+
             objectName: "practiceTestItem"
             text: qsTr("Practice Test")
             onTriggered: Navigation.openQuiz(tileMenu.deckPosition)
@@ -156,9 +158,11 @@ Page {
                     text: Icons.glyph("list.bullet.clipboard")
                     font.family: Icons.fontFamily
                     font.pixelSize: Theme.bodySize + 2
+                    color: practiceTest.highlighted ? Theme.highlightedTextColor : Theme.textColor
                 }
                 Label {
-                    text: qsTr("Practice Test")
+                    text: practiceTest.text
+                    color: practiceTest.highlighted ? Theme.highlightedTextColor : Theme.textColor
                     Layout.fillWidth: true
                 }
             }

@@ -127,7 +127,7 @@ Page {
                         Layout.fillWidth: true
                     }
                 }
-                TextArea {
+                TextBox {
                     id: frontField
 
                     objectName: "frontField"
@@ -136,29 +136,22 @@ Page {
                     placeholderText: qsTr("Front")
                     text: editor.front
                     enabled: !editor.busy
-                    wrapMode: TextEdit.Wrap
                     onTextChanged: editor.front = text
-                    // Tab moves on to the next field instead of typing a tab.
-                    KeyNavigation.priority: KeyNavigation.BeforeItem
                     KeyNavigation.tab: backField
                     Accessible.name: qsTr("Front")
                     Layout.fillWidth: true
-                    Layout.minimumHeight: 64
                 }
-                TextArea {
+                TextBox {
                     id: backField
 
                     objectName: "backField"
                     placeholderText: qsTr("Back")
                     text: editor.back
                     enabled: !editor.busy
-                    wrapMode: TextEdit.Wrap
                     onTextChanged: editor.back = text
-                    KeyNavigation.priority: KeyNavigation.BeforeItem
                     KeyNavigation.tab: imageField
                     Accessible.name: qsTr("Back")
                     Layout.fillWidth: true
-                    Layout.minimumHeight: 64
                 }
                 TextField {
                     id: imageField

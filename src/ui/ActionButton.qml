@@ -17,6 +17,8 @@ AbstractButton {
     font.pixelSize: Theme.headlineSize
     font.weight: Font.DemiBold
     hoverEnabled: true
+    // Dimmed while it cannot be chosen.
+    opacity: enabled ? 1 : 0.45
     Accessible.name: text
 
     contentItem: Label {

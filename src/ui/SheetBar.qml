@@ -37,7 +37,7 @@ ToolBar {
         anchors.fill: parent
         spacing: 8
 
-        ToolButton {
+        SheetBarButton {
             id: cancel
 
             visible: bar.cancelText !== ""
@@ -52,13 +52,30 @@ ToolBar {
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
         }
-        ToolButton {
+        SheetBarButton {
             id: confirm
 
             visible: bar.confirmText !== ""
             text: bar.confirmText
             font.weight: Font.DemiBold
             onClicked: bar.confirmed()
+        }
+    }
+
+    // A text button with the shared focus ring in place of the style's frame.
+    component SheetBarButton: ToolButton {
+        id: button
+
+        background: Rectangle {
+            implicitHeight: 32
+            radius: 6
+            color: button.down ? Qt.alpha(Theme.windowTextColor, 0.14)
+                               : button.hovered ? Qt.alpha(Theme.windowTextColor, 0.08) : "transparent"
+
+            FocusRing {
+                shown: button.visualFocus
+                cornerRadius: 6
+            }
         }
     }
 }
