@@ -1,10 +1,10 @@
 #include "RepositoryServer.h"
 
 #include "AppConfig.h"
+#include "DeckStore.h"
 
 #include <QAbstractHttpServer>
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpServerRequest>
@@ -435,14 +435,6 @@ QUrl RepositoryServer::contentsUrl() const
     return url;
 }
 
-QString RepositoryServer::blobSha(QByteArrayView bytes)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.addData("blob " + QByteArray::number(bytes.size()) + '\0');
-    hash.addData(bytes);
-    return QString::fromLatin1(hash.result().toHex());
-}
-
 bool RepositoryServer::authorised(const QList<QPair<QByteArray, QByteArray>> &headers) const
 {
     if (m_accessToken.isEmpty())
@@ -474,7 +466,7 @@ RepositoryServer::Answer RepositoryServer::answerContents(QHttpServerRequest::Me
                                                           const QByteArray &body)
 {
     const QByteArray current = document();
-    const QString currentSha = blobSha(current);
+    const QString currentSha = DeckStore::blobSha(current);
     if (method == QHttpServerRequest::Method::Get) {
         const bool large = current.size() > m_largeFileSize;
         const QByteArray lineEnd = m_contentsReply == ContentsReply::CarriageReturns ? "\r\n" : "\n";
@@ -514,8 +506,8 @@ RepositoryServer::Answer RepositoryServer::answerContents(QHttpServerRequest::Me
 
     m_replaced = current;
     m_committed = std::move(decoded.decoded);
-    m_staleUntil = QDeadlineTimer(m_staleRawFor);
-    const QString newSha = blobSha(*m_committed);
+    m_sinceCommit.start();
+    const QString newSha = DeckStore::blobSha(*m_committed);
     m_commits.append({*message, stringMember(request, "branch").value_or(QString()), newSha});
     const nlohmann::json reply = {
         {"content", {{"name", "decks.json"}, {"path", "decks.json"}, {"sha", newSha.toStdString()}}},
@@ -527,7 +519,7 @@ RepositoryServer::Answer RepositoryServer::answerContents(QHttpServerRequest::Me
 RepositoryServer::Answer RepositoryServer::answerBlob(const QString &sha) const
 {
     const QByteArray current = document();
-    if (sha != blobSha(current))
+    if (sha != DeckStore::blobSha(current))
         return Answer::json(jsonMessage("Not Found"), Status::NotFound);
     const nlohmann::json reply = {
         {"sha", sha.toStdString()},
@@ -542,7 +534,8 @@ RepositoryServer::Answer RepositoryServer::answerDecks() const
 {
     if (!m_committed && !QFileInfo(m_folder + u"/decks.json"_s).isFile())
         return Answer::notFound();
-    const bool stale = m_committed && !m_staleUntil.hasExpired();
+    const bool stale = m_committed && m_sinceCommit.isValid() &&
+                       std::chrono::milliseconds(m_sinceCommit.elapsed()) < m_staleRawFor;
     return {Status::Ok, {{contentType, "text/plain; charset=utf-8"}}, stale ? m_replaced : document()};
 }
 

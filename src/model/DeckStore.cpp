@@ -212,7 +212,7 @@ QCoro::Task<bool> DeckStore::isStaleCopy(const QByteArray &body)
         co_return false;
     if (sha == staleSha && m_clock() < m_staleUntil)
         co_return true;
-    // Another document: the raw host has caught up, or someone else committed since.
+    // Past the window, or another document: the raw host has caught up, or someone committed since.
     if (m_staleSha == staleSha)
         m_staleSha.clear();
     co_return false;

@@ -1,5 +1,6 @@
 #include "Awaited.h"
 #include "DeckDocument.h"
+#include "DeckStore.h"
 #include "GitHubService.h"
 #include "Http.h"
 #include "Keychain.h"
@@ -269,7 +270,7 @@ void GitHubServiceTest::fetchSendsExactlyTheTwoHeaders()
     auto service = makeService();
     const Result<FetchedDocument> fetched = awaited(service->fetch());
     QVERIFY2(fetched, qPrintable(fetched ? QString() : fetched.error().description()));
-    QCOMPARE(fetched->sha, RepositoryServer::blobSha(document));
+    QCOMPARE(fetched->sha, DeckStore::blobSha(document));
     QCOMPARE(DeckDocument::write(fetched->file), document);
     const QString path = m_server->contentsPath();
     QCOMPARE(m_server->lastRequestHeader(path, "Authorization"), "Bearer test-token");
@@ -330,7 +331,7 @@ void GitHubServiceTest::largeFileIsReadThroughTheBlob()
     QVERIFY2(fetched, qPrintable(fetched ? QString() : fetched.error().description()));
     QCOMPARE(DeckDocument::write(fetched->file), document);
     const QString blobPath = m_server->contentsPath().replace(u"contents/decks.json"_s, u"git/blobs/"_s) +
-                             RepositoryServer::blobSha(document);
+                             DeckStore::blobSha(document);
     QCOMPARE(m_server->requestCount(blobPath), 1);
     QCOMPARE(m_server->lastRequestHeader(blobPath, "Authorization"), "Bearer test-token");
 }
@@ -367,7 +368,7 @@ void GitHubServiceTest::commitRefusals_data()
     QTest::addColumn<QString>("sha"); // "fetched": the one just fetched
     QTest::addColumn<int>("status");
 
-    QTest::newRow("stale sha") << serverToken << RepositoryServer::blobSha("{}") << 409;
+    QTest::newRow("stale sha") << serverToken << DeckStore::blobSha("{}") << 409;
     QTest::newRow("wrong token") << u"wrong"_s << u"fetched"_s << 401;
 }
 
