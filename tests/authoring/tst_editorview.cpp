@@ -73,6 +73,7 @@ private Q_SLOTS:
     void failedSaveKeepsTheFields_data();
     void failedSaveKeepsTheFields();
     void saveAgainAfterACutOffCommitAddsTheCardOnce();
+    void closingDoesNotStopASave();
 
 private:
     // The editor over the server's decks, with its model; contentsURL, when given, replaces the
@@ -101,6 +102,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<RepositoryServer> m_server;
     std::unique_ptr<ScreenHarness> m_harness;
+    QQuickItem *m_screen = nullptr;
     DeckEditor *m_editor = nullptr;
 };
 
@@ -120,6 +122,7 @@ void EditorViewTest::init()
 void EditorViewTest::cleanup()
 {
     m_editor = nullptr;
+    m_screen = nullptr;
     m_harness.reset();
     m_server.reset();
     m_folder.reset();
@@ -143,12 +146,12 @@ bool EditorViewTest::open(const QUrl &contentsURL)
     if (!m_harness->start())
         return false;
     QString errors;
-    QQuickItem *screen = m_harness->openView(editorView, &errors);
-    if (!screen) {
+    m_screen = m_harness->openView(editorView, &errors);
+    if (!m_screen) {
         qWarning("%s", qPrintable(errors));
         return false;
     }
-    m_editor = screen->findChild<DeckEditor *>();
+    m_editor = m_screen->findChild<DeckEditor *>();
     return m_editor != nullptr;
 }
 
@@ -385,6 +388,23 @@ void EditorViewTest::saveAgainAfterACutOffCommitAddsTheCardOnce()
                  .replace(u"{{origin}}"_s, m_server->baseUrl().toString()));
     QCOMPARE(m_harness->core().store().deck(u"planets"_s)->cards.size(), 4);
     QCOMPARE(text(u"frontField"_s), QString());
+}
+
+// A commit cut short could not tell whether the card was added: the save goes on to its end, and
+// the home screen's store shows the card.
+void EditorViewTest::closingDoesNotStopASave()
+{
+    QVERIFY(open());
+    m_server->setFailure(RepositoryServer::Failure::Slow, 300ms);
+    m_editor->setFront(u"Mercury?"_s);
+    m_editor->setBack(u"Closest to the Sun"_s);
+    click(u"saveButton"_s);
+    QVERIFY(m_editor->busy());
+    ScreenHarness::closeView(std::exchange(m_screen, nullptr));
+    m_editor = nullptr;
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->commits().size(), 1, 10000);
+    QTRY_COMPARE(m_harness->core().store().deck(u"planets"_s)->cards.size(), 4);
+    QTRY_VERIFY(!m_harness->core().store().loading());
 }
 
 QTEST_MAIN(EditorViewTest)
