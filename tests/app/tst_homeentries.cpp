@@ -114,7 +114,7 @@ void HomeEntriesTest::toolBarOpensSheets_data()
     QTest::newRow("settings, Tab") << u"settingsButton"_s << u"Tab"_s << settings << u"settingsView"_s;
 }
 
-// The sheet is modal over the home screen; Escape closes it, and the keys are the grid's again.
+// The sheet is modal over the home screen; once it closes the keys are the grid's again.
 void HomeEntriesTest::toolBarOpensSheets()
 {
     QFETCH(QString, button);
@@ -140,7 +140,13 @@ void HomeEntriesTest::toolBarOpensSheets()
     QCOMPARE(m_app->navigation().sheet(), sheet);
     QCOMPARE(m_app->navigation().screen(), Navigation::Screen::Home);
 
-    QTest::keyClick(m_window, Qt::Key_Escape);
+    // By mouse, the sheet's own control closes it; by keyboard, Escape.
+    if (keys.isEmpty())
+        QTest::mouseClick(
+            m_window, Qt::LeftButton, {},
+            centreOf(item(sheet == Navigation::Sheet::Editor ? u"closeButton"_s : u"doneButton"_s)));
+    else
+        QTest::keyClick(m_window, Qt::Key_Escape);
     QCOMPARE(m_app->navigation().sheet(), Navigation::Sheet::None);
     QTRY_VERIFY(!item(screen));
     if (keys == u"Tab"_s)
