@@ -62,9 +62,13 @@ ToolBar {
         }
     }
 
-    // A text button with the shared focus ring in place of the style's frame.
+    // A text button with the shared focus ring in place of the style's frame; Return and Enter
+    // press it as Space does.
     component SheetBarButton: ToolButton {
         id: button
+
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
 
         background: Rectangle {
             implicitHeight: 32

@@ -264,7 +264,9 @@ void EditorViewTest::savesACard()
     type(origin + u"/media/photo.jpg?fbclid=x"_s);
     QCOMPARE(text(u"savingAs"_s), u"Saving as "_s + origin + u"/media/photo.jpg"_s);
     QVERIFY(item(u"saveButton"_s)->isEnabled());
-    click(u"saveButton"_s);
+    QTest::keyClick(&m_harness->window(), Qt::Key_Tab);
+    QVERIFY(item(u"saveButton"_s)->hasActiveFocus());
+    QTest::keyClick(&m_harness->window(), Qt::Key_Return);
     QVERIFY(m_editor->busy());
     QCOMPARE(text(u"saveButton"_s), u"Saving…"_s);
     QVERIFY(!item(u"saveButton"_s)->isEnabled());
