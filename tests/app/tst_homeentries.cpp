@@ -135,6 +135,11 @@ void HomeEntriesTest::toolBarOpensSheets()
     QCOMPARE(m_app->navigation().sheet(), sheet);
     QTRY_VERIFY(shown(screen));
 
+    // The other sheet's shortcut does not replace this one.
+    QTest::keySequence(m_window,
+                       QKeySequence(sheet == Navigation::Sheet::Editor ? u"Ctrl+,"_s : u"Ctrl+N"_s));
+    QCOMPARE(m_app->navigation().sheet(), sheet);
+
     // A click beside the sheet neither closes it nor reaches the tile under it.
     QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(4, m_window->height() - 4));
     QCOMPARE(m_app->navigation().sheet(), sheet);
