@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -102,13 +103,25 @@ Result<FetchedDocument> readDocument(const Contents &contents)
 }
 
 // The request body of a commit: exactly its four members, compact.
+// `text` as a JSON string, quotes included.
+QByteArray jsonString(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+// The request body of a commit: exactly its four members, compact. Put together by hand, as the
+// base64 needs no escaping and a JSON object would hold it twice more, in UTF-16.
 QByteArray commitBody(const QByteArray &document, const QString &sha, const QString &message)
 {
-    const QJsonObject body{{u"message"_s, message},
-                           {u"content"_s, QString::fromLatin1(document.toBase64())},
-                           {u"sha"_s, sha},
-                           {u"branch"_s, u"main"_s}};
-    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const QByteArray start = "{\"message\":" + jsonString(message) + ",\"content\":\"";
+    const QByteArray end = "\",\"sha\":" + jsonString(sha) + ",\"branch\":\"main\"}";
+    QByteArray body;
+    body.reserve(start.size() + (document.size() + 2) / 3 * 4 + end.size());
+    body += start;
+    body += document.toBase64();
+    body += end;
+    return body;
 }
 
 // A token travels encrypted, or stays on this machine.

@@ -6,6 +6,7 @@
 #include "OffThread.h"
 #include "Preferences.h"
 
+#include <QCborMap>
 #include <QCryptographicHash>
 #include <QPointer>
 #include <algorithm>
@@ -190,31 +191,42 @@ QCoro::Task<> DeckStore::publishCommitted(QByteArray bytes, DeckFile document, Q
     const quint64 generation = ++m_generation;
     m_started = true;
     m_downloaded = true;
-    m_staleSha = std::move(replacedSha);
-    m_staleUntil = m_clock() + staleCopyWindow;
     setFailure(std::nullopt);
     setOfflineNotice(QString());
     setDecks(std::move(document.decks));
     QPointer<DeckStore> self(this);
     const Result<void> cached = co_await writeCache(bytes);
-    if (self && !cached && !superseded(generation))
-        setFailure(cached.error().prefixed(u"Couldn't keep the decks for offline use: "_s));
+    if (!self)
+        co_return;
+    const qint64 until =
+        std::chrono::duration_cast<std::chrono::seconds>((m_clock() + staleCopyWindow).time_since_epoch())
+            .count();
+    Result<void> marked =
+        m_preferences.set(replacedKey, QCborMap{{u"sha"_s, replacedSha}, {u"until"_s, until}});
+    if (!cached)
+        marked = cached;
+    if (!marked && !superseded(generation))
+        setFailure(marked.error().prefixed(u"Couldn't keep the decks for offline use: "_s));
 }
 
 QCoro::Task<bool> DeckStore::isStaleCopy(const QByteArray &body)
 {
-    if (m_staleSha.isEmpty())
+    const std::optional<QCborMap> replaced = m_preferences.map(replacedKey);
+    if (!replaced)
         co_return false;
-    const QString staleSha = m_staleSha;
+    const QString staleSha = replaced->value(u"sha"_s).toString();
+    const std::chrono::system_clock::time_point until{
+        std::chrono::seconds(replaced->value(u"until"_s).toInteger())};
     QPointer<DeckStore> self(this);
     const QString sha = co_await blobShaOffThread(body);
     if (!self)
         co_return false;
-    if (sha == staleSha && m_clock() < m_staleUntil)
+    if (!staleSha.isEmpty() && sha == staleSha && m_clock() < until)
         co_return true;
-    // Past the window, or another document: the raw host has caught up, or someone committed since.
-    if (m_staleSha == staleSha)
-        m_staleSha.clear();
+    // Past the window, or another document: the raw host has caught up, or someone committed
+    // since. A failure to forget it is harmless: the window ends anyway.
+    if (m_preferences.map(replacedKey) == replaced)
+        (void)m_preferences.remove(replacedKey);
     co_return false;
 }
 

@@ -28,12 +28,14 @@ class DeckStore : public QObject
 
 public:
     static inline const QString cacheKey = QStringLiteral("decksCache");
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // Kept between processes: the command line commits, the app's next refresh meets the raw host.
+    static inline const QString replacedKey = QStringLiteral("decksReplaced");
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
     // How long after a commit a download of the revision it replaced counts as the raw host's stale copy.
     static constexpr std::chrono::minutes staleCopyWindow{10};
 
     DeckStore(Preferences &preferences, Http &http, QUrl source = rawURL(),
-              Clock clock = std::chrono::steady_clock::now, QObject *parent = nullptr);
+              Clock clock = std::chrono::system_clock::now, QObject *parent = nullptr);
     ~DeckStore() override;
 
     // The raw file of decks.json on the branch "main" of the deck repository.
@@ -66,7 +68,8 @@ public:
     // After a commit of `document` (`bytes` as committed) that replaced the revision `replacedSha`:
     // publishes its decks and keeps the bytes as the offline copy. The raw host serves the file a
     // commit replaced for minutes afterwards, so until a download brings another document, and
-    // for staleCopyWindow at most, a download of the replaced revision is not published.
+    // for staleCopyWindow at most, a download of the replaced revision is not published, in this
+    // process or another on the same preferences ("decksReplaced": its sha and until when).
     QCoro::Task<> publishCommitted(QByteArray bytes, DeckFile document, QString replacedSha);
     // The Git blob sha of a file's bytes, as the repository service names revisions.
     static QString blobSha(QByteArrayView bytes);
@@ -102,7 +105,4 @@ private:
     bool m_downloaded = false; // a download has read, so the cache no longer shows first
     quint64 m_generation = 0;  // of the load started last
     int m_running = 0;         // loads under way
-    // The revision the last commit replaced, while the raw host may still serve it, and until when.
-    QString m_staleSha;
-    std::chrono::steady_clock::time_point m_staleUntil;
 };

@@ -93,6 +93,8 @@ Run PublishCommandsTest::quillet(const QStringList &arguments, const QString &to
 
 void PublishCommandsTest::savesCommitAsTheEditorDoesAndDecksListsThem()
 {
+    // The raw host's cache serves the file as it was before each commit.
+    m_server->setStaleRawAfterCommit(std::chrono::minutes(5));
     Run run =
         quillet({u"add-card"_s, u"--image"_s, u" example.org/io.png "_s, u"moons"_s, u"Io"_s, u" Jupiter"_s});
     QCOMPARE(run.err, QString());
@@ -110,10 +112,16 @@ void PublishCommandsTest::savesCommitAsTheEditorDoesAndDecksListsThem()
     expected.decks.append(Deck{u"rock-types"_s, u"Rock Types"_s});
     QCOMPARE(m_server->document(), DeckDocument::write(expected));
 
+    const QString listed = u"moons\tMoons\t2\t0\nrock-types\tRock Types\t0\t0\n"_s;
     run = quillet({u"decks"_s});
-    QCOMPARE(run.out, u"moons\tMoons\t2\t0\nrock-types\tRock Types\t0\t0\n"_s);
+    QCOMPARE(run.out, listed);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(m_server->requestCount(m_server->decksPath()), 2); // the reload after each save only
+    // A later process's refresh does not take the raw host's stale copy for news either.
+    run = quillet({u"decks"_s, u"--refresh"_s});
+    QCOMPARE(run.out, listed);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(m_server->requestCount(m_server->decksPath()), 3);
 }
 
 void PublishCommandsTest::failures_data()

@@ -65,7 +65,7 @@ private:
     std::unique_ptr<Preferences> m_preferences;
     QNetworkAccessManager m_network;
     Http m_http{m_network};
-    std::chrono::steady_clock::time_point m_now = std::chrono::steady_clock::now();
+    std::chrono::system_clock::time_point m_now = std::chrono::system_clock::now();
     std::unique_ptr<DeckStore> m_store;
     std::unique_ptr<GitHubService> m_github;
     std::unique_ptr<DocumentPublisher> m_publisher;
