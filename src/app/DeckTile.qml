@@ -17,6 +17,9 @@ AbstractButton {
     // The name is cut short: the tooltip shows it whole.
     property bool nameTruncated: false
 
+    // A secondary click asks for the tile's menu at that point of the tile.
+    signal menuRequested(point position)
+
     objectName: "deckTile_" + deckId
     padding: Theme.padding
     hoverEnabled: true
@@ -59,6 +62,13 @@ AbstractButton {
             elide: Text.ElideRight
             Layout.fillWidth: true
         }
+    }
+
+    // Over the button and taking only the secondary button, so that click never opens the deck.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        onClicked: mouse => tile.menuRequested(Qt.point(mouse.x, mouse.y))
     }
 
     FontMetrics {

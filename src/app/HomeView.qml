@@ -83,6 +83,24 @@ Page {
                         visible: running
                     }
                 }
+                BarButton {
+                    objectName: "addButton"
+                    // Reached by Tab; a click leaves the keys with the grid.
+                    focusPolicy: Qt.TabFocus
+                    symbol: "plus"
+                    label: qsTr("Add a card or deck (Ctrl+N)")
+                    Accessible.name: qsTr("Add a card or deck")
+                    onClicked: Navigation.showEditor()
+                }
+                BarButton {
+                    objectName: "settingsButton"
+                    // Reached by Tab; a click leaves the keys with the grid.
+                    focusPolicy: Qt.TabFocus
+                    symbol: "gearshape"
+                    label: qsTr("Settings (Ctrl+,)")
+                    Accessible.name: qsTr("Settings")
+                    onClicked: Navigation.showSettings()
+                }
             }
         }
 
@@ -103,6 +121,61 @@ Page {
     Shortcut {
         sequence: "Ctrl+R"
         onActivated: DeckStore.refresh()
+    }
+    Shortcut {
+        sequence: "Ctrl+N"
+        onActivated: Navigation.showEditor()
+    }
+    Shortcut {
+        sequence: "Ctrl+,"
+        onActivated: Navigation.showSettings()
+    }
+
+    // A tile's menu: the practice test, for a deck that can be quizzed. A deck that cannot has
+    // nothing to offer, so no menu opens for it.
+    Menu {
+        id: tileMenu
+
+        property int deckPosition: -1
+        // The deck offered, so a reload while the menu is open cannot quiz another one.
+        property string deckId
+
+        // By keyboard, the entry is current at once, so Return chooses it.
+        function openFor(position: int, id: string, tile: Item, at: point, byKeyboard: bool) {
+            if (!Navigation.canQuiz(position))
+                return;
+            deckPosition = position;
+            deckId = id;
+            popup(tile, at);
+            if (byKeyboard)
+                currentIndex = 0;
+        }
+
+        objectName: "tileMenu"
+
+        MenuItem {
+            id: practiceTest
+
+            objectName: "practiceTestItem"
+            text: qsTr("Practice Test")
+            onTriggered: Navigation.openQuiz(tileMenu.deckPosition, tileMenu.deckId)
+
+            contentItem: RowLayout {
+                spacing: 8
+
+                Label {
+                    text: Icons.glyph("list.bullet.clipboard")
+                    font.family: Icons.fontFamily
+                    font.pixelSize: Theme.bodySize + 2
+                    color: practiceTest.highlighted ? Theme.highlightedTextColor : Theme.textColor
+                }
+                Label {
+                    text: practiceTest.text
+                    color: practiceTest.highlighted ? Theme.highlightedTextColor : Theme.textColor
+                    Layout.fillWidth: true
+                }
+            }
+        }
     }
 
     // Its rows are the store's decks in store order, so a row is the deck's place in the store.
@@ -131,6 +204,12 @@ Page {
         keyNavigationEnabled: true
         currentIndex: 0
         Keys.onPressed: event => {
+            if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
+                if (currentItem)
+                    tileMenu.openFor(currentIndex, currentItem.deckId, currentItem, Qt.point(currentItem.width / 2, currentItem.height / 2), true);
+                event.accepted = true;
+                return;
+            }
             if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
                 Navigation.openStudy(currentIndex);
                 event.accepted = true;
@@ -168,6 +247,8 @@ Page {
             height: (GridView.view as GridView).cellHeight
 
             DeckTile {
+                id: tile
+
                 anchors.fill: parent
                 anchors.margins: Theme.gridSpacing / 2
                 deckId: cell.deckId
@@ -178,6 +259,10 @@ Page {
                 onClicked: {
                     cell.GridView.view.currentIndex = cell.index;
                     Navigation.openStudy(cell.index);
+                }
+                onMenuRequested: position => {
+                    cell.GridView.view.currentIndex = cell.index;
+                    tileMenu.openFor(cell.index, cell.deckId, tile, position, false);
                 }
             }
         }

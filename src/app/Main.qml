@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quillet.App
+import Quillet.Authoring
 import Quillet.Model
 import Quillet.Quiz
 import Quillet.Study
@@ -158,6 +159,65 @@ ThemedWindow {
             function onCloseRequested() {
                 Navigation.closeSheet();
             }
+        }
+    }
+
+    // The sheet the navigation opens, modal over the home screen and built afresh each time;
+    // Escape or its own close control closes it.
+    Popup {
+        id: sheet
+
+        objectName: "sheet"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 2 * Theme.padding, 560)
+        height: parent.height - 4 * Theme.padding
+        modal: true
+        focus: true
+        padding: 0
+        closePolicy: Popup.CloseOnEscape
+        onClosed: Navigation.closeSheet()
+
+        background: Rectangle {
+            radius: 12
+            color: Theme.windowBackground
+            border.color: Theme.tileBorder
+        }
+
+        contentItem: Loader {
+            objectName: "sheetContent"
+            focus: true
+            active: Navigation.sheet !== Navigation.None
+            sourceComponent: Navigation.sheet === Navigation.Editor ? editorSheet
+                           : Navigation.sheet === Navigation.Settings ? settingsSheet : null
+        }
+    }
+
+    Component {
+        id: editorSheet
+
+        EditorView {
+            onCloseRequested: Navigation.closeSheet()
+        }
+    }
+
+    Component {
+        id: settingsSheet
+
+        SettingsView {
+            onCloseRequested: Navigation.closeSheet()
+        }
+    }
+
+    Connections {
+        target: Navigation
+
+        // The import sheet opens by its own binding.
+        function onSheetChanged() {
+            if (Navigation.sheet === Navigation.Editor || Navigation.sheet === Navigation.Settings)
+                sheet.open();
+            else
+                sheet.close();
         }
     }
 

@@ -60,6 +60,12 @@ void Navigation::openQuiz(int position, const QString &deckId)
     pushQuiz(decks.at(position));
 }
 
+bool Navigation::canQuiz(int position) const
+{
+    return position >= 0 && position < m_store.decks().size() &&
+           QuizBuilder::canQuiz(m_store.decks().at(position));
+}
+
 void Navigation::openPracticeTest()
 {
     if (screen() == Screen::Study)

@@ -71,6 +71,8 @@ public:
     // Pushes the quiz over the store's deck at `position`, as long as it is still the deck of
     // `deckId` that was offered there; otherwise the notice says that the deck is gone.
     Q_INVOKABLE void openQuiz(int position, const QString &deckId);
+    // Whether the store's deck at `position` can be quizzed (its tile's menu offers the quiz).
+    Q_INVOKABLE bool canQuiz(int position) const;
     // Pushes the quiz over the deck of the study screen on top.
     Q_INVOKABLE void openPracticeTest();
     // Pops the screen on top, closing its run; nothing on the home screen.

@@ -143,6 +143,14 @@ QCoro::Task<std::optional<QString>> lookUpOffThread(std::shared_ptr<CommandLineT
     return offThread([lookup = std::move(lookup)] { return lookup->value(); });
 }
 
+// A function, not a lambda: GCC 12 destroys a lambda coroutine's parameters twice.
+QCoro::Task<> announceLookUp(QPointer<GitHubService> service, std::shared_ptr<CommandLineToken> lookup)
+{
+    co_await lookUpOffThread(std::move(lookup));
+    if (service)
+        Q_EMIT service->tokenSourcesChanged();
+}
+
 QCoro::Task<Result<Contents>> readContentsOffThread(QByteArray body)
 {
     return offThread([body = std::move(body)] { return readContents(body); });
@@ -250,11 +258,7 @@ void GitHubService::lookUpCommandLineToken()
 {
     if (std::exchange(m_lookupStarted, true))
         return;
-    [](QPointer<GitHubService> self, std::shared_ptr<CommandLineToken> lookup) -> QCoro::Task<> {
-        co_await lookUpOffThread(lookup);
-        if (self)
-            Q_EMIT self->tokenSourcesChanged();
-    }(this, m_commandLineToken);
+    announceLookUp(this, m_commandLineToken);
 }
 
 bool GitHubService::commandLineTokenKnown() const

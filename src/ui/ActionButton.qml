@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Quillet.Ui
 
-// A text action: filled in its tint when prominent, else outlined in it.
+// A text action: filled in its tint when prominent, else outlined in it. Return and Enter press it
+// as Space does.
 AbstractButton {
     id: button
 
@@ -19,7 +20,12 @@ AbstractButton {
     hoverEnabled: true
     // A click leaves the keys with the screen; Tab still reaches it.
     focusPolicy: Qt.TabFocus
+    // Dimmed while it cannot be chosen.
+    opacity: enabled ? 1 : 0.45
     Accessible.name: text
+
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     contentItem: Label {
         text: button.text

@@ -61,7 +61,32 @@ public:
                     errors);
     }
 
+    // A screen that takes no run (a sheet) from the QML file at `view`, filling the window with
+    // the keyboard focus; null, with the reason in `errors`, when it does not load. It lasts as
+    // long as the harness, or until closeView.
+    QQuickItem *openView(const QString &view, QString *errors)
+    {
+        QQmlComponent component(&m_engine, QUrl(view));
+        auto *screen = qobject_cast<QQuickItem *>(component.create());
+        if (!screen) {
+            *errors = component.errorString();
+            return nullptr;
+        }
+        place(screen);
+        return screen;
+    }
+    // Takes a screen off the window and deletes it, as closing its sheet does.
+    static void closeView(QQuickItem *screen) { delete screen; }
+
 private:
+    void place(QQuickItem *screen)
+    {
+        screen->setParent(&m_window);
+        screen->setParentItem(m_window.contentItem());
+        screen->setSize(m_window.size());
+        screen->forceActiveFocus();
+    }
+
     static AppCore::Setup setup(const QTemporaryDir &home, const QUrl &deckSource,
                                 const std::function<void(AppCore::Setup &)> &adjust)
     {
@@ -88,10 +113,7 @@ private:
             *errors = component.errorString();
             return nullptr;
         }
-        screen->setParent(&m_window);
-        screen->setParentItem(m_window.contentItem());
-        screen->setSize(m_window.size());
-        screen->forceActiveFocus();
+        place(screen);
         auto *shown = run.get();
         m_runs.push_back(std::move(run));
         return shown;

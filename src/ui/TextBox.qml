@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+import Quillet.Ui
+
+// A text field that grows to several lines, framed like the single-line fields, with the shared
+// focus ring. Tab moves on instead of typing a tab.
+TextArea {
+    id: box
+
+    wrapMode: TextEdit.Wrap
+    topPadding: 8
+    bottomPadding: 8
+    leftPadding: 8
+    rightPadding: 8
+    KeyNavigation.priority: KeyNavigation.BeforeItem
+
+    background: Rectangle {
+        implicitHeight: 64
+        radius: 4
+        color: Theme.baseColor
+        border.color: box.activeFocus ? Theme.accent : Theme.midColor
+        border.width: 1
+
+        FocusRing {
+            shown: box.activeFocus && box.focusReason !== Qt.MouseFocusReason
+            cornerRadius: 4
+        }
+    }
+}
