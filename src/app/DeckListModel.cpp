@@ -146,17 +146,17 @@ QVariant DeckListModel::data(const QModelIndex &index, int role) const
         return masteredCount(deck);
     case CaptionRole:
         return caption(deck.cards.size(), masteredCount(deck));
+    case RightToLeftRole:
+        return deck.name.isRightToLeft();
     }
     return {};
 }
 
 QHash<int, QByteArray> DeckListModel::roleNames() const
 {
-    return {{DeckIdRole, "deckId"},
-            {NameRole, "name"},
-            {CardCountRole, "cardCount"},
-            {MasteredCountRole, "masteredCount"},
-            {CaptionRole, "caption"}};
+    return {{DeckIdRole, "deckId"},       {NameRole, "name"},
+            {CardCountRole, "cardCount"}, {MasteredCountRole, "masteredCount"},
+            {CaptionRole, "caption"},     {RightToLeftRole, "rightToLeft"}};
 }
 
 QString DeckListModel::caption(qsizetype cards, int mastered)

@@ -27,6 +27,8 @@ public:
         CardCountRole,
         MasteredCountRole,
         CaptionRole,
+        // The name is written right to left (Arabic, Hebrew): the tile lays out that way.
+        RightToLeftRole,
     };
     Q_ENUM(Role)
 

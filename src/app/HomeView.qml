@@ -48,34 +48,32 @@ Page {
                     Layout.fillWidth: true
                 }
                 // A refresh over shown decks changes nothing on screen until it ends, so the
-                // button says that it runs.
+                // button says that it runs; before there are decks the centred spinner says it.
+                // It stays enabled, so a refresh chosen by the keyboard keeps the keyboard here.
                 Item {
                     implicitWidth: refreshButton.implicitWidth
                     implicitHeight: refreshButton.implicitHeight
 
-                    ToolButton {
+                    BarButton {
                         id: refreshButton
 
                         objectName: "refreshButton"
                         anchors.fill: parent
                         action: refreshAction
-                        enabled: !DeckStore.loading
                         display: AbstractButton.TextOnly
-                        font.family: Icons.fontFamily
-                        font.pixelSize: 22
-                        text: Icons.glyph("arrow.clockwise")
-                        opacity: DeckStore.loading ? 0 : 1
-                        ToolTip.visible: hovered
-                        ToolTip.delay: 600
+                        symbol: "arrow.clockwise"
+                        label: qsTr("Refresh decks")
+                        opacity: refreshBusy.running ? 0 : 1
                         ToolTip.text: qsTr("Refresh decks (F5)")
-                        Accessible.name: qsTr("Refresh decks")
                     }
                     BusyIndicator {
+                        id: refreshBusy
+
                         objectName: "refreshBusy"
                         anchors.centerIn: parent
                         width: 22
                         height: 22
-                        running: DeckStore.loading
+                        running: DeckStore.loading && DeckStore.deckCount > 0
                         visible: running
                     }
                 }
@@ -84,7 +82,7 @@ Page {
 
         NoticeBar {
             objectName: "offlineNotice"
-            text: DeckStore.deckCount > 0 ? DeckStore.offlineNotice : ""
+            text: DeckStore.offlineNotice
             symbol: "wifi.slash"
             Layout.fillWidth: true
         }
@@ -158,6 +156,7 @@ Page {
             required property string deckId
             required property string name
             required property string caption
+            required property bool rightToLeft
 
             width: (GridView.view as GridView).cellWidth
             height: (GridView.view as GridView).cellHeight
@@ -168,6 +167,7 @@ Page {
                 deckId: cell.deckId
                 name: cell.name
                 caption: cell.caption
+                rightToLeft: cell.rightToLeft
                 keyboardCurrent: cell.GridView.isCurrentItem && cell.GridView.view.activeFocus
                 onClicked: {
                     cell.GridView.view.currentIndex = cell.index;
@@ -184,7 +184,8 @@ Page {
                 id: message
 
                 objectName: "refreshMessage"
-                visible: DeckStore.errorMessage !== ""
+                // A failed refresh over saved decks is told once, by the notice at the top.
+                visible: DeckStore.errorMessage !== "" && DeckStore.offlineNotice === ""
                 width: parent.width
                 leftPadding: Theme.gridSpacing / 2
                 rightPadding: Theme.gridSpacing / 2
@@ -206,6 +207,7 @@ Page {
         deckId: ""
         name: ""
         caption: ""
+        rightToLeft: false
     }
 
     // Made only while it shows: a start whose decks arrive at once never builds it.

@@ -22,11 +22,20 @@ ThemedWindow {
     }
 
     // Whatever screen graded, a grade that could not be saved is told, not dropped; so is progress
-    // that did not read and was set aside.
-    footer: NoticeBar {
-        objectName: "saveFailure"
-        text: ProgressStore.notice
-        symbol: "exclamationmark.triangle"
+    // that did not read and was set aside. A screen that could not open says why.
+    footer: Column {
+        NoticeBar {
+            objectName: "saveFailure"
+            width: parent.width
+            text: ProgressStore.notice
+            symbol: "exclamationmark.triangle"
+        }
+        NoticeBar {
+            objectName: "navigationNotice"
+            width: parent.width
+            text: Navigation.notice
+            symbol: "exclamationmark.triangle"
+        }
     }
 
     Component {
@@ -34,7 +43,7 @@ ThemedWindow {
 
         StudyView {
             onPracticeTestRequested: Navigation.openPracticeTest()
-            onBackRequested: Navigation.back()
+            onBackRequested: Navigation.leave()
         }
     }
 
@@ -42,7 +51,7 @@ ThemedWindow {
         id: quizPage
 
         QuizView {
-            onBackRequested: Navigation.back()
+            onBackRequested: Navigation.leave()
         }
     }
 
@@ -56,15 +65,66 @@ ThemedWindow {
         function onQuizOpened(run: QuizRun) {
             stack.push(quizPage, {run: run});
         }
+        // At once: the navigation deletes the closed run after the screen that shows it.
         function onScreenClosed() {
-            stack.pop();
+            stack.pop(StackView.Immediate);
+        }
+        function onLeaveAsked() {
+            leaveTest.open();
         }
     }
 
     Shortcut {
-        sequences: ["Escape", "Alt+Left"]
+        sequences: QuitKeys.sequences
+        context: Qt.ApplicationShortcut
+        onActivated: Qt.quit()
+    }
+    Shortcut {
+        sequence: "Alt+Left"
         enabled: Navigation.canGoBack
-        onActivated: Navigation.back()
+        onActivated: Navigation.leave()
+    }
+
+    // Leaving a test halfway by a stray key would throw its score away unasked.
+    Dialog {
+        id: leaveTest
+
+        objectName: "leaveTest"
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(window.width - 4 * Theme.padding, 380)
+        modal: true
+        focus: true
+        title: "Leave this test?"
+        onOpened: keepTesting.forceActiveFocus(Qt.TabFocusReason)
+        // Kept: the keys go back to the test.
+        onRejected: stack.currentItem.forceActiveFocus()
+        onAccepted: Navigation.back()
+
+        Label {
+            objectName: "leaveTestText"
+            width: parent.width
+            text: "Your answers so far are saved to your progress, but this test and its score end here."
+            wrapMode: Text.Wrap
+        }
+
+        footer: DialogButtonBox {
+            Button {
+                id: keepTesting
+
+                objectName: "keepTesting"
+                text: "Keep going"
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                onClicked: leaveTest.reject()
+            }
+            Button {
+                objectName: "leaveTestButton"
+                text: "Leave test"
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                onClicked: leaveTest.accept()
+            }
+        }
     }
 
     StackView {
@@ -74,5 +134,11 @@ ThemedWindow {
         anchors.fill: parent
         focus: true
         initialItem: HomeView {}
+        // A key event rather than a shortcut, so that a field that has a use for Escape gets it
+        // first.
+        Keys.onEscapePressed: event => {
+            event.accepted = Navigation.canGoBack;
+            Navigation.leave();
+        }
     }
 }

@@ -14,17 +14,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// A run handed to the screen that shows it: the QML engine deletes it once that screen is gone.
-template<typename Run> Run *forScreen(std::unique_ptr<Run> run)
-{
-    QJSEngine::setObjectOwnership(run.get(), QJSEngine::JavaScriptOwnership);
-    return run.release();
-}
-
-} // namespace
-
 Navigation::Navigation(DeckStore &store, const StudyLauncher &study, const QuizLauncher &quiz,
                        QObject *parent)
     : QObject(parent), m_store(store), m_study(study), m_quiz(quiz)
@@ -38,42 +27,77 @@ Navigation *Navigation::create(QQmlEngine *, QJSEngine *engine)
     return RootInstance::of<Navigation>(engine);
 }
 
+Navigation::Screen Navigation::screen() const
+{
+    if (m_screens.empty())
+        return Screen::Home;
+    return std::holds_alternative<std::unique_ptr<StudyRun>>(m_screens.back().run) ? Screen::Study
+                                                                                   : Screen::Quiz;
+}
+
 void Navigation::openStudy(int position)
 {
     if (position < 0 || position >= m_store.decks().size())
         return;
     const Deck &deck = m_store.decks().at(position);
-    m_screens.append({Screen::Study, deck});
-    Q_EMIT studyOpened(forScreen(m_study.open(deck)), QuizBuilder::canQuiz(deck));
+    setNotice({});
+    std::unique_ptr<StudyRun> run = m_study.open(deck);
+    StudyRun *shown = run.get();
+    m_screens.push_back({deck, std::move(run)});
+    Q_EMIT studyOpened(shown, QuizBuilder::canQuiz(deck));
     Q_EMIT screenChanged();
 }
 
-void Navigation::openQuiz(int position)
+// The offer was made for the deck shown at `position`; a reload since may have removed it, and
+// moved another deck into its place.
+void Navigation::openQuiz(int position, const QString &deckId)
 {
-    if (position >= 0 && position < m_store.decks().size())
-        pushQuiz(m_store.decks().at(position));
+    const QList<Deck> &decks = m_store.decks();
+    if (position < 0 || position >= decks.size() || decks.at(position).id != deckId) {
+        setNotice(deckGoneNotice);
+        return;
+    }
+    pushQuiz(decks.at(position));
 }
 
 void Navigation::openPracticeTest()
 {
     if (screen() == Screen::Study)
-        pushQuiz(m_screens.constLast().deck);
+        pushQuiz(m_screens.back().deck);
 }
 
 void Navigation::pushQuiz(Deck deck)
 {
-    m_screens.append({Screen::Quiz, deck});
-    Q_EMIT quizOpened(forScreen(m_quiz.open(deck)));
+    setNotice({});
+    std::unique_ptr<QuizRun> run = m_quiz.open(deck);
+    QuizRun *shown = run.get();
+    m_screens.push_back({std::move(deck), std::move(run)});
+    Q_EMIT quizOpened(shown);
     Q_EMIT screenChanged();
 }
 
 void Navigation::back()
 {
-    if (m_screens.isEmpty())
+    if (m_screens.empty())
         return;
-    m_screens.removeLast();
+    OpenScreen closing = std::move(m_screens.back());
+    m_screens.pop_back();
+    // At once, not when the screen is deleted: from here on the run starts nothing.
+    std::visit([](const auto &run) { run->closed(); }, closing.run);
+    setNotice({});
     Q_EMIT screenClosed();
     Q_EMIT screenChanged();
+    // The stack view posted the screen's deletion as it popped it: the screen goes before the run
+    // it binds to.
+    std::visit([](auto &run) { run.release()->deleteLater(); }, closing.run);
+}
+
+void Navigation::leave()
+{
+    if (screen() == Screen::Quiz && std::get<std::unique_ptr<QuizRun>>(m_screens.back().run)->inProgress())
+        Q_EMIT leaveAsked();
+    else
+        back();
 }
 
 void Navigation::quizDeck(const QString &deckId)
@@ -99,6 +123,14 @@ void Navigation::quizAwaitedDeck()
         m_awaitedQuizDeck.reset();
         Q_EMIT deckNotFound(u"There is no deck \u201c%1\u201d in the deck document."_s.arg(deckId));
     }
+}
+
+void Navigation::setNotice(const QString &notice)
+{
+    if (m_notice == notice)
+        return;
+    m_notice = notice;
+    Q_EMIT noticeChanged();
 }
 
 void Navigation::setSheet(Sheet sheet)

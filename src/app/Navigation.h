@@ -4,11 +4,13 @@
 #include "Records.h"
 #include "StudyRun.h"
 
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 #include <optional>
+#include <variant>
+#include <vector>
 
 class DeckStore;
 class QJSEngine;
@@ -19,6 +21,7 @@ class StudyLauncher;
 // Which screens are pushed over the home screen and which sheet is open. Screens open on a deck
 // by its place in the store's decks, as the home grid shows them, so decks that share an id each
 // open as themselves. The window's stack view follows the signals; every decision is made here.
+// Each screen's run belongs to it here: popping the screen closes the run at once and deletes it.
 class Navigation : public QObject
 {
     Q_OBJECT
@@ -27,6 +30,8 @@ class Navigation : public QObject
     Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY screenChanged)
     Q_PROPERTY(Sheet sheet READ sheet NOTIFY sheetChanged)
+    // Why the last request opened nothing; empty once a screen opens or closes.
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
 
 public:
     enum class Screen
@@ -46,26 +51,33 @@ public:
     };
     Q_ENUM(Sheet)
 
+    static inline const QString deckGoneNotice =
+        QStringLiteral("That deck is no longer in the deck document: the last refresh removed it.");
+
     Navigation(DeckStore &store, const StudyLauncher &study, const QuizLauncher &quiz,
                QObject *parent = nullptr);
 
     // The root's navigation.
     static Navigation *create(QQmlEngine *, QJSEngine *engine);
 
-    Screen screen() const { return m_screens.isEmpty() ? Screen::Home : m_screens.constLast().screen; }
-    bool canGoBack() const { return !m_screens.isEmpty(); }
+    Screen screen() const;
+    bool canGoBack() const { return !m_screens.empty(); }
     Sheet sheet() const { return m_sheet; }
+    const QString &notice() const { return m_notice; }
 
     // Pushes the study screen over the store's deck at `position`; nothing for a position the
     // store does not have.
     Q_INVOKABLE void openStudy(int position);
-    // Pushes the quiz over the store's deck at `position`; nothing for a position the store does
-    // not have.
-    Q_INVOKABLE void openQuiz(int position);
+    // Pushes the quiz over the store's deck at `position`, as long as it is still the deck of
+    // `deckId` that was offered there; otherwise the notice says that the deck is gone.
+    Q_INVOKABLE void openQuiz(int position, const QString &deckId);
     // Pushes the quiz over the deck of the study screen on top.
     Q_INVOKABLE void openPracticeTest();
-    // Pops the screen on top; nothing on the home screen.
+    // Pops the screen on top, closing its run; nothing on the home screen.
     Q_INVOKABLE void back();
+    // Back, by a key or the back button: a test with answers and questions still to come asks
+    // first (leaveAsked), since popping it ends it.
+    Q_INVOKABLE void leave();
 
     // Pushes the quiz over the first deck of that id once the store has it; deckNotFound when the
     // store ends its load without such a deck. A later call replaces one still waiting.
@@ -77,34 +89,39 @@ public:
     Q_INVOKABLE void closeSheet() { setSheet(Sheet::None); }
 
 Q_SIGNALS:
-    // A screen was pushed on a new run over its deck. The receiver owns the run (in QML, the
-    // engine does, so it goes once the screen is gone).
+    // A screen was pushed on a new run over its deck. The run stays the navigation's: it is closed
+    // as its screen is popped, and deleted after the screen, once the event loop deletes that.
     void studyOpened(StudyRun *run, bool canPracticeTest);
     void quizOpened(QuizRun *run);
     // The screen on top was popped.
     void screenClosed();
+    // The test on top would end: the window asks whether to leave it, and backs if so.
+    void leaveAsked();
     void screenChanged();
     void sheetChanged();
+    void noticeChanged();
     // The command line named a deck the document does not have.
     void deckNotFound(const QString &message);
 
 private:
     struct OpenScreen
     {
-        Screen screen;
         Deck deck;
+        std::variant<std::unique_ptr<StudyRun>, std::unique_ptr<QuizRun>> run;
     };
 
     // By value: the practice test's deck lives in the list that the push grows.
     void pushQuiz(Deck deck);
     void quizAwaitedDeck();
     void setSheet(Sheet sheet);
+    void setNotice(const QString &notice);
 
     DeckStore &m_store;
     const StudyLauncher &m_study;
     const QuizLauncher &m_quiz;
     // Each with a copy of its deck: a reload that reorders the decks leaves it in place.
-    QList<OpenScreen> m_screens;
+    std::vector<OpenScreen> m_screens;
     Sheet m_sheet = Sheet::None;
+    QString m_notice;
     std::optional<QString> m_awaitedQuizDeck;
 };

@@ -4,6 +4,7 @@
 #include "RootInstance.h"
 
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTimer>
 #include <memory>
 #include <utility>
@@ -33,9 +34,21 @@ QQuickWindow *QuilletApp::openWindow()
     m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().constFirst());
     if (!m_window)
         return nullptr;
+    fitToScreen(*m_window);
     showWhenFirstLoadEnds(*m_window);
     raiseFromTheMediaControls(*m_window);
     return m_window;
+}
+
+// The default size is taller than small screens, whose bottom would cut off the screens' own
+// buttons: the window with its frame takes at most the screen's free area, and may be made that
+// small. The frame counts as far as the platform knows it before the window shows.
+void QuilletApp::fitToScreen(QQuickWindow &window)
+{
+    window.create();
+    const QSize room = window.screen()->availableSize().shrunkBy(window.frameMargins());
+    window.setMinimumSize(window.minimumSize().boundedTo(room));
+    window.resize(window.size().boundedTo(room));
 }
 
 // The desktop's media controls bring the window of the playing quiz forward.

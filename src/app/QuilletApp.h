@@ -27,6 +27,7 @@ public:
     QQuickWindow *openWindow();
 
 private:
+    static void fitToScreen(QQuickWindow &window);
     void showWhenFirstLoadEnds(QQuickWindow &window);
     void raiseFromTheMediaControls(QQuickWindow &window);
 

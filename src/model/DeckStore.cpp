@@ -124,7 +124,10 @@ QCoro::Task<> DeckStore::load()
         }
         if (!superseded(generation)) {
             setFailure(failure->prefixed(u"Couldn't refresh decks: "_s));
-            setOfflineNotice(m_failure->description());
+            // Without a saved copy there is nothing shown to speak of.
+            setOfflineNotice(m_decks.isEmpty() ? QString()
+                                               : u"Showing the decks saved on this computer. "_s +
+                                                     m_failure->description());
         }
     }
     loadEnded();

@@ -46,8 +46,9 @@ public:
     const std::optional<Error> &failure() const { return m_failure; }
     std::optional<QString> errorMessage() const;
     QString errorMessageText() const { return errorMessage().value_or(QString()); }
-    // The last refresh failure's message for as long as the decks shown did not come from a
-    // download that read (so it stays while a new refresh runs); empty otherwise.
+    // While the decks shown are the saved copy because a refresh failed: that they are, and the
+    // failure's message. It stays while a new refresh runs, until a download reads; empty when
+    // nothing was saved to show.
     const QString &offlineNotice() const { return m_offlineNotice; }
 
     // Never fails outward: a failure falls back to the cache and ends in errorMessage. The first

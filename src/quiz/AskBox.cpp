@@ -131,7 +131,7 @@ QByteArray AskBox::body(const QString &ask) const
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
-// A reply for a box that was replaced meanwhile (the quiz moved on) is dropped with it.
+// A reply for a box that was dropped meanwhile (the quiz moved on, or closed) is dropped with it.
 QCoro::Task<> AskBox::post(QByteArray body, QString ask)
 {
     HttpRequest request;
@@ -142,7 +142,8 @@ QCoro::Task<> AskBox::post(QByteArray body, QString ask)
     request.timeout = std::chrono::seconds(60);
     QPointer<AskBox> self(this);
     const Result<HttpReply> reply = co_await m_http.send(std::move(request));
-    if (!self)
+    // Dropped boxes are deleted later, so a reply can still find this one alive.
+    if (!self || m_run.askBox() != this)
         co_return;
     const QString answer = reply ? TutorAnswer::of(reply->body) : unreachable;
     m_turns.append({ask, answer});

@@ -12,6 +12,11 @@ Item {
     property AskBox box: null
     readonly property bool isOpen: root.box !== null && root.box.open
 
+    // Escape in the message field: the keys go back to the screen.
+    signal fieldLeft
+    // One of the box's controls took the focus: the screen scrolls it into view.
+    signal focusMoved(Item shown)
+
     visible: root.box !== null
     implicitHeight: !visible ? 0 : isOpen ? openBox.implicitHeight : openButton.implicitHeight
 
@@ -22,8 +27,18 @@ Item {
         visible: !root.isOpen
         width: parent.width
         padding: 6
+        focusPolicy: Qt.TabFocus
         Accessible.name: "Ask about this question"
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        onActiveFocusChanged: if (activeFocus) root.focusMoved(this)
         onClicked: root.box?.openBox()
+
+        background: Item {
+            FocusRing {
+                shown: openButton.visualFocus
+            }
+        }
 
         contentItem: RowLayout {
             spacing: 6
@@ -107,6 +122,8 @@ Item {
                 Layout.fillWidth: true
 
                 TextArea {
+                    id: field
+
                     objectName: "quizAskField"
                     placeholderText: "e.g. what's the difference between RPO and RTO?"
                     wrapMode: TextEdit.Wrap
@@ -116,7 +133,12 @@ Item {
                     Accessible.name: placeholderText
                     Layout.fillWidth: true
                     onTextChanged: if (root.box) root.box.text = text
-                    onActiveFocusChanged: if (root.box) root.box.focused = activeFocus
+                    onActiveFocusChanged: {
+                        if (root.box)
+                            root.box.focused = activeFocus;
+                        if (activeFocus)
+                            root.focusMoved(this);
+                    }
                     // Return sends; Shift+Return starts a new line.
                     Keys.onReturnPressed: event => {
                         if (event.modifiers & Qt.ShiftModifier) {
@@ -126,6 +148,14 @@ Item {
                         root.box?.send();
                     }
                     Keys.onEnterPressed: root.box?.send()
+                    // Tab moves on, as everywhere else; the message is one paragraph.
+                    Keys.onTabPressed: field.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: field.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                    // Escape leaves the field; the next one leaves the quiz.
+                    Keys.onEscapePressed: {
+                        field.focus = false;
+                        root.fieldLeft();
+                    }
                     background: Rectangle {
                         radius: 8
                         color: Theme.baseColor
@@ -138,6 +168,7 @@ Item {
 
                     objectName: "quizAskSend"
                     enabled: root.box?.canSend ?? false
+                    focusPolicy: Qt.TabFocus
                     font.family: Icons.fontFamily
                     font.pixelSize: Theme.title2Size + 4
                     text: Icons.glyph("arrow.up.circle.fill")
@@ -148,7 +179,15 @@ Item {
                         color: Theme.teal
                         opacity: sendButton.enabled ? 1 : 0.4
                     }
-                    background: null
+                    background: Item {
+                        FocusRing {
+                            shown: sendButton.visualFocus
+                            cornerRadius: sendButton.height / 2
+                        }
+                    }
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    onActiveFocusChanged: if (activeFocus) root.focusMoved(this)
                     onClicked: root.box?.send()
                 }
             }

@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quillet.Ui
 
-// One option of a quiz question: its label in white on its own colour, a white border while
-// picked, and the status icon the run gives it.
+// One option of a quiz question: its label on its own colour, a border while picked, and the
+// status icon the run gives it. Tab reaches it; Space and Return choose it.
 AbstractButton {
     id: tile
 
@@ -14,7 +14,7 @@ AbstractButton {
     required property color fill
 
     padding: 14
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     hoverEnabled: true
     Accessible.name: label
 
@@ -23,7 +23,7 @@ AbstractButton {
 
         Label {
             text: tile.label
-            color: "white"
+            color: Theme.onTint
             font.pixelSize: Theme.headlineSize - 1
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -32,7 +32,7 @@ AbstractButton {
             objectName: "status"
             visible: tile.status !== ""
             text: tile.status === "" ? "" : Icons.glyph(tile.status)
-            color: "white"
+            color: Theme.onTint
             font.family: Icons.fontFamily
             font.pixelSize: 22
         }
@@ -41,7 +41,12 @@ AbstractButton {
     background: Rectangle {
         radius: 8
         color: tile.pressed ? Qt.darker(tile.fill, 1.15) : tile.hovered ? Qt.lighter(tile.fill, 1.08) : tile.fill
-        border.color: "white"
+        border.color: Theme.pickedBorder
         border.width: tile.picked ? 3 : 0
+
+        FocusRing {
+            shown: tile.visualFocus
+            cornerRadius: 8
+        }
     }
 }

@@ -100,25 +100,26 @@ QString QuizRun::questionText(const QuizQuestion &question)
     return lines.join(u'\n');
 }
 
-void QuizRun::tapOption(int option)
+bool QuizRun::tapOption(int option)
 {
     const QuizQuestion *question = current();
     if (m_checked || !question || option < 0 || option >= question->options.size())
-        return;
+        return false;
     if (m_picked.remove(option)) {
         Q_EMIT changed();
-        return;
+        return true;
     }
     if (question->correct.size() == 1) {
         m_picked = {option};
         Q_EMIT changed();
         check();
-        return;
+        return true;
     }
     if (m_picked.size() < question->correct.size()) {
         m_picked.insert(option);
         Q_EMIT changed();
     }
+    return true;
 }
 
 void QuizRun::check()
@@ -176,13 +177,20 @@ void QuizRun::checkOrAdvance()
         check();
 }
 
-bool QuizRun::typeKey(const QString &text)
+bool QuizRun::handleKey(int key, const QString &text)
 {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (!m_askOpen && canCheck())
+            checkOrAdvance();
+        return true;
+    }
     const QuizQuestion *question = current();
     if (!question || text.size() != 1)
         return false;
+    // Caps Lock gives the capital without a modifier.
+    const QString typed = text.toLower();
     for (int i = 0; i < question->options.size(); ++i) {
-        if (optionKey(*question, i) == text) {
+        if (optionKey(*question, i) == typed) {
             tapOption(i);
             return true;
         }
@@ -222,6 +230,10 @@ void QuizRun::shown()
 
 void QuizRun::closed()
 {
+    m_closed = true;
+    m_autoNextTimer->cancel();
+    disconnect(&m_speaker, nullptr, this, nullptr);
+    dropAskBox();
     m_speaker.stop();
 }
 
@@ -234,6 +246,8 @@ void QuizRun::speakingChanged()
         return;
     QTimer::singleShot(0, this, [this] {
         m_settleQueued = false;
+        if (m_closed)
+            return;
         if (!m_speaker.speaking() && m_speaker.enabled())
             autoAdvanceIfRight();
     });

@@ -77,21 +77,25 @@ public:
     QList<QuizQuestion> byBox(const QList<QuizQuestion> &questions);
     void start(QList<QuizQuestion> questions);
     void readCurrent();
-    Q_INVOKABLE void tapOption(int option);
+    // False when the question takes no more taps (it is checked, or there is none).
+    Q_INVOKABLE bool tapOption(int option);
     Q_INVOKABLE void check();
     Q_INVOKABLE void advance();
     void autoAdvanceIfRight();
     // The check button: advance once checked, otherwise check.
     Q_INVOKABLE void checkOrAdvance();
-    // A key typed without modifiers: an option's letter (lettered) or position (borrowed).
-    // True when it picked an option.
-    Q_INVOKABLE bool typeKey(const QString &text);
+    // A key typed without modifiers other than the keypad's: Return and Enter check or move on
+    // while the tutor box is closed; an option's letter (lettered, either case) or position
+    // (borrowed) taps it. True when the key is the quiz's.
+    Q_INVOKABLE bool handleKey(int key, const QString &text);
     Q_INVOKABLE void toggleAutoNext();
     Q_INVOKABLE void toggleReadAloud();
     Q_INVOKABLE void retryMissed();
     Q_INVOKABLE void newTest();
     Q_INVOKABLE void shown();
-    Q_INVOKABLE void closed();
+    // The screen goes away: speech stops, and the run does nothing more: no auto-next, no
+    // reaction to the speaker, no tutor reply.
+    void closed();
 
     // The prompt and every option's label, one per line: read aloud, and sent to the tutor.
     static QString questionText(const QuizQuestion &question);
@@ -108,6 +112,8 @@ public:
     int answered() const { return m_index + (m_checked ? 1 : 0); }
     int points() const { return m_points; }
     bool finished() const { return !m_questions.isEmpty() && m_index >= m_questions.size(); }
+    // Answers given and questions still to come: leaving now ends the test unfinished.
+    bool inProgress() const { return answered() > 0 && !finished(); }
     bool checked() const { return m_checked; }
     bool right() const;
     bool canCheck() const;
@@ -158,4 +164,5 @@ private:
     std::unique_ptr<AskBox> m_askBox;
     QuizOptionModel m_optionModel;
     bool m_settleQueued = false;
+    bool m_closed = false;
 };

@@ -18,18 +18,21 @@ Page {
     background: null
 
     Component.onCompleted: run.shown()
-    Component.onDestruction: run.closed()
+
+    // Scrolls the question so that `shown`, inside it, is in view: the control Tab moved to.
+    // Its focus ring included.
+    function reveal(shown: Item) {
+        const top = shown.mapToItem(content, 0, 0).y;
+        const bottom = top + shown.height + 2 * content.y;
+        if (top < scroll.contentY)
+            scroll.contentY = top;
+        else if (bottom > scroll.contentY + scroll.height)
+            scroll.contentY = Math.min(bottom, scroll.contentHeight) - scroll.height;
+    }
 
     Keys.onPressed: event => {
-        if (event.modifiers !== Qt.NoModifier)
-            return;
-        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)) {
-            if (!view.run.askOpen && view.run.canCheck)
-                view.run.checkOrAdvance();
-            event.accepted = true;
-        } else if (view.run.typeKey(event.text)) {
-            event.accepted = true;
-        }
+        if ((event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier)
+            event.accepted = view.run.handleKey(event.key, event.text);
     }
 
     header: ScreenBar {
@@ -131,16 +134,35 @@ Page {
             }
         }
 
-        ScrollView {
+        Flickable {
             id: scroll
 
+            // Each question starts at its top.
+            readonly property int question: view.run.index
+
+            objectName: "quizScroll"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentWidth: availableWidth
+            contentWidth: width
+            contentHeight: content.implicitHeight + 12
+            boundsBehavior: Flickable.StopAtBounds
             clip: true
+            ScrollBar.vertical: ScrollBar {}
+            // While the tutor chat is open its field is last: a new answer, or the field growing,
+            // keeps the newest of the conversation and the field in view.
+            onQuestionChanged: contentY = 0
+            onContentHeightChanged: {
+                if (view.run.askOpen)
+                    contentY = Math.max(0, contentHeight - height);
+            }
 
+            // Inset by a focus ring's width, so that the scroll area does not cut the tiles' rings.
             ColumnLayout {
-                width: scroll.availableWidth
+                id: content
+
+                x: 6
+                y: 6
+                width: scroll.width - 2 * x
                 spacing: 12
 
                 Label {
@@ -175,6 +197,10 @@ Page {
                         objectName: "quizOption" + index
                         fill: Theme.optionColor(palette)
                         Layout.fillWidth: true
+                        // Once checked, Return is the screen's again: on to the next question.
+                        Keys.onReturnPressed: event => event.accepted = view.run.tapOption(index)
+                        Keys.onEnterPressed: event => event.accepted = view.run.tapOption(index)
+                        onActiveFocusChanged: if (activeFocus) view.reveal(this)
                     }
 
                     onItemAdded: (index, tile) => tile.clicked.connect(() => view.run.tapOption(index))
@@ -188,6 +214,8 @@ Page {
                 AskBoxView {
                     box: view.run.askBox
                     Layout.fillWidth: true
+                    onFieldLeft: view.forceActiveFocus()
+                    onFocusMoved: shown => view.reveal(shown)
                 }
             }
         }
@@ -204,6 +232,7 @@ Page {
                 objectName: "quizNext"
                 implicitWidth: 52
                 implicitHeight: 52
+                focusPolicy: Qt.TabFocus
                 enabled: view.run.canCheck
                 opacity: enabled ? 1 : 0.35
                 font.family: Icons.fontFamily
@@ -213,14 +242,22 @@ Page {
                 contentItem: Label {
                     text: nextButton.text
                     font: nextButton.font
-                    color: "white"
+                    color: Theme.onTint
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
                 background: Rectangle {
                     radius: 26
                     color: Theme.teal
+
+                    FocusRing {
+                        shown: nextButton.visualFocus
+                        cornerRadius: 26
+                    }
                 }
+                // Also while the tutor chat holds Return for its field.
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 onClicked: view.run.checkOrAdvance()
             }
         }

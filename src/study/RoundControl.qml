@@ -16,6 +16,8 @@ AbstractButton {
 
     implicitWidth: frame + 28
     implicitHeight: implicitWidth
+    // A click leaves the keys with the screen; Tab still reaches it.
+    focusPolicy: Qt.TabFocus
     font.family: Icons.fontFamily
     font.pixelSize: frame
     font.bold: true
@@ -28,7 +30,7 @@ AbstractButton {
     contentItem: Label {
         text: Icons.glyph(control.symbol)
         font: control.font
-        color: control.prominent ? "white" : control.tint
+        color: control.prominent ? Theme.onTint : control.tint
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
@@ -39,7 +41,10 @@ AbstractButton {
                ? Qt.darker(control.tint, control.down ? 1.25 : control.hovered ? 1.1 : 1)
                : Qt.rgba(control.tint.r, control.tint.g, control.tint.b,
                          control.down ? 0.3 : control.hovered ? 0.22 : 0.14)
-        border.width: control.visualFocus ? 2 : 0
-        border.color: Theme.accent
+
+        FocusRing {
+            shown: control.visualFocus
+            cornerRadius: control.width / 2
+        }
     }
 }

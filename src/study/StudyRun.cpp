@@ -105,6 +105,9 @@ void StudyRun::shown()
 
 void StudyRun::closed()
 {
+    m_closed = true;
+    // The verdict was given; only its animation is cut short.
+    finishFly();
     m_speaker.stop();
 }
 
@@ -210,6 +213,8 @@ void StudyRun::advance()
 // Reaching the end, or read-aloud off, stops what is being read.
 void StudyRun::readCurrent()
 {
+    if (m_closed)
+        return;
     if (m_speaker.enabled() && current())
         speakShown();
     else
@@ -218,7 +223,7 @@ void StudyRun::readCurrent()
 
 void StudyRun::speakShown()
 {
-    if (const Card *card = current())
+    if (const Card *card = current(); card && !m_closed)
         m_speaker.speak(m_flipped ? card->back : card->front);
 }
 

@@ -31,6 +31,8 @@ class StudyRun : public QObject
     Q_PROPERTY(int missedCount READ missedCount NOTIFY changed)
     Q_PROPERTY(bool flyingOff READ flyingOff NOTIFY changed)
     Q_PROPERTY(bool complete READ complete NOTIFY changed)
+    // Complete because the deck has no cards at all.
+    Q_PROPERTY(bool empty READ empty NOTIFY changed)
     Q_PROPERTY(bool canUndo READ canUndo NOTIFY changed)
     Q_PROPERTY(CardSide current READ currentSide NOTIFY changed)
     // The next card's front, drawn behind the current one; only while there is a next card.
@@ -86,8 +88,9 @@ public:
     // The screen shows: the first showing starts the run, later ones keep it; either way the
     // shown side is read when read-aloud is on.
     Q_INVOKABLE void shown();
-    // The screen goes away: speech stops.
-    Q_INVOKABLE void closed();
+    // The screen goes away: a card on its way off is graded, speech stops, and from now on the run
+    // says nothing.
+    void closed();
 
     // A swipe on the top card, pressed at `start` and now at `position`, in window coordinates:
     // it moves the card (see CardSwipe), and its release with the horizontal velocity (points/s)
@@ -115,6 +118,7 @@ public:
     int missedCount() const { return m_missedCount; }
     bool flyingOff() const { return m_flyingOff; }
     bool complete() const { return m_index >= m_queue.size(); }
+    bool empty() const { return m_queue.isEmpty(); }
     bool canUndo() const { return !m_history.isEmpty() && !m_flyingOff; }
     QString front() const;
     CardSide currentSide() const;
@@ -155,4 +159,5 @@ private:
     bool m_flyingOff = false;
     std::optional<Verdict> m_flying;
     QList<Step> m_history;
+    bool m_closed = false;
 };

@@ -31,10 +31,13 @@ Page {
         run.shown();
     }
 
-    Component.onCompleted: appear()
-    Component.onDestruction: run.closed()
-    // Back from the practice test: the run goes on where it was.
-    StackView.onActivated: appear()
+    // Once per appearance: in a stack view as it starts to become the current screen (pushed, or
+    // back from the practice test, where the run goes on where it was); outside one as it is made.
+    Component.onCompleted: {
+        if (StackView.view === null)
+            appear();
+    }
+    StackView.onActivating: appear()
 
     Keys.onPressed: event => {
         if ((event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier)
@@ -232,12 +235,15 @@ Page {
                 }
 
                 ToolButton {
+                    id: speakerButton
+
                     objectName: "cardSpeaker"
                     visible: topCard.turn <= 90
                     anchors.top: parent.top
                     anchors.right: parent.right
                     anchors.margins: 12
                     flat: true
+                    focusPolicy: Qt.TabFocus
                     font.family: Icons.fontFamily
                     font.pixelSize: Theme.titleSize
                     text: Icons.glyph(CardSpeaker.speaking ? "stop.circle.fill" : "speaker.wave.2.circle.fill")
@@ -247,6 +253,10 @@ Page {
                     ToolTip.delay: 600
                     ToolTip.text: Accessible.name
                     onClicked: view.run.readCardAloud()
+
+                    FocusRing {
+                        shown: speakerButton.visualFocus
+                    }
                 }
 
                 Stamp {
@@ -333,6 +343,7 @@ Page {
         }
     }
 
+    // The end of the queue; a deck without cards ends before it starts, and says so.
     ColumnLayout {
         objectName: "completion"
         visible: view.run.complete
@@ -341,27 +352,31 @@ Page {
         spacing: 8
 
         Label {
-            text: Icons.glyph("checkmark.seal")
+            text: Icons.glyph(view.run.empty ? "rectangle.on.rectangle.angled" : "checkmark.seal")
             font.family: Icons.fontFamily
             font.pixelSize: 56
             color: Theme.secondaryText
             Layout.alignment: Qt.AlignHCenter
         }
         Label {
-            text: "Deck complete"
+            objectName: "completionTitle"
+            text: view.run.empty ? "No cards yet" : "Deck complete"
             font.pixelSize: Theme.title2Size - 2
             font.weight: Font.Bold
             Layout.alignment: Qt.AlignHCenter
         }
         Label {
             objectName: "completionCounts"
-            text: view.run.gotCount + " got it · " + view.run.missedCount + " missed"
+            text: view.run.empty ? "This deck has no cards to study yet."
+                                 : view.run.gotCount + " got it · " + view.run.missedCount + " missed"
             color: Theme.secondaryText
+            wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
         }
         ActionButton {
             objectName: "studyAgain"
+            visible: !view.run.empty
             text: "Study again"
             prominent: true
             Layout.alignment: Qt.AlignHCenter

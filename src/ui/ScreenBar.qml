@@ -46,12 +46,16 @@ ToolBar {
             label: qsTr("Back")
             onClicked: bar.backRequested()
         }
+        // Aligned by the title's own direction, so a right-to-left title ends at the trailing
+        // buttons: the padding keeps it clear of them.
         Label {
+            objectName: "screenTitle"
             text: bar.screen.title
             font.pixelSize: Theme.headlineSize + 2
             font.weight: Font.DemiBold
             elide: Text.ElideRight
             leftPadding: 2 * Theme.padding - 4
+            rightPadding: Theme.padding
             Layout.fillWidth: true
         }
         RowLayout {

@@ -36,9 +36,11 @@ protected:
 
 private:
     void invalidate();
+    // The rounded shape blurred and tinted, drawn at `size`.
+    QImage blurred(QSize size) const;
 
     qreal m_cornerRadius = 0;
     int m_radius = 8;
     QColor m_color = QColor(0, 0, 0, 84);
-    QImage m_drawn; // blurred and tinted, at the size it was drawn for
+    QImage m_drawn; // blurred and tinted: the whole shadow, or the patch a large one is stretched from
 };

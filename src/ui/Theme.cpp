@@ -7,6 +7,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Tints are text on the window and fills under onTint text alike, so each reaches 4.5:1 both
+// ways: deep tints under white on light, bright tints under black on dark.
+const QColor lightAccent(0x00, 0x5b, 0xbf);
+const QColor darkAccent(0x30, 0x97, 0xff);
+const QColor lightOnTint(Qt::white);
+const QColor darkOnTint(Qt::black);
+
 QPalette darkPalette()
 {
     QPalette palette;
@@ -20,9 +27,9 @@ QPalette darkPalette()
     palette.setColor(QPalette::Text, text);
     palette.setColor(QPalette::Button, base);
     palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Highlight, QColor(0x0a, 0x84, 0xff));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::PlaceholderText, QColor(0x8e, 0x8e, 0x93));
+    palette.setColor(QPalette::Highlight, darkAccent);
+    palette.setColor(QPalette::HighlightedText, darkOnTint);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x98, 0x98, 0x9f));
     palette.setColor(QPalette::ToolTipBase, base);
     palette.setColor(QPalette::ToolTipText, text);
     palette.setColor(QPalette::Light, QColor(0x48, 0x48, 0x4a));
@@ -48,8 +55,8 @@ QPalette lightPalette()
     palette.setColor(QPalette::Text, text);
     palette.setColor(QPalette::Button, QColor(0xfa, 0xfa, 0xfc));
     palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Highlight, QColor(0x00, 0x7a, 0xff));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Highlight, lightAccent);
+    palette.setColor(QPalette::HighlightedText, lightOnTint);
     palette.setColor(QPalette::PlaceholderText, QColor(0x6c, 0x6c, 0x70));
     palette.setColor(QPalette::ToolTipBase, Qt::white);
     palette.setColor(QPalette::ToolTipText, text);
@@ -94,7 +101,22 @@ bool Theme::dark() const
 
 QColor Theme::accent() const
 {
-    return dark() ? QColor(0x0a, 0x84, 0xff) : QColor(0x00, 0x7a, 0xff);
+    return dark() ? darkAccent : lightAccent;
+}
+
+QColor Theme::onTint() const
+{
+    return dark() ? darkOnTint : lightOnTint;
+}
+
+QColor Theme::pickedBorder() const
+{
+    return current().color(QPalette::WindowText);
+}
+
+QColor Theme::focusRing() const
+{
+    return accent();
 }
 
 QColor Theme::secondaryText() const
@@ -144,13 +166,13 @@ QColor Theme::windowBackground() const
 
 QColor Theme::system(SystemColor color) const
 {
-    // Light and dark variants, each readable under white text.
-    static const QColor light[] = {{0x00, 0x8c, 0x99}, {0x24, 0x8a, 0x3d}, {0xc9, 0x34, 0x00},
-                                   {0xd7, 0x00, 0x15}, {0x89, 0x44, 0xab}, {0x00, 0x40, 0xdd},
-                                   {0xd3, 0x0f, 0x45}, {0x36, 0x34, 0xa3}};
+    // Light and dark variants, as the accent: readable on the window and under onTint.
+    static const QColor light[] = {{0x00, 0x69, 0x73}, {0x1d, 0x6e, 0x30}, {0xb2, 0x2e, 0x00},
+                                   {0xbb, 0x00, 0x12}, {0x85, 0x42, 0xa6}, {0x00, 0x40, 0xdd},
+                                   {0xb9, 0x0d, 0x3c}, {0x36, 0x34, 0xa3}};
     static const QColor darkVariant[] = {{0x40, 0xb5, 0xc2}, {0x30, 0xb0, 0x50}, {0xff, 0x8c, 0x1a},
-                                         {0xff, 0x45, 0x3a}, {0xbf, 0x5a, 0xf2}, {0x0a, 0x84, 0xff},
-                                         {0xff, 0x37, 0x5f}, {0x5e, 0x5c, 0xe6}};
+                                         {0xff, 0x5d, 0x54}, {0xc7, 0x6f, 0xf4}, {0x30, 0x97, 0xff},
+                                         {0xff, 0x5b, 0x7c}, {0x8c, 0x8a, 0xed}};
     return dark() ? darkVariant[color] : light[color];
 }
 

@@ -14,6 +14,11 @@ class Theme : public QObject
     QML_SINGLETON
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
     Q_PROPERTY(QColor accent READ accent NOTIFY changed)
+    // Text and symbols on a fill of the accent, a system colour or an option colour.
+    Q_PROPERTY(QColor onTint READ onTint NOTIFY changed)
+    // Around the picked quiz option: it must show against the window, whatever the option's fill.
+    Q_PROPERTY(QColor pickedBorder READ pickedBorder NOTIFY changed)
+    Q_PROPERTY(QColor focusRing READ focusRing NOTIFY changed)
     Q_PROPERTY(QColor secondaryText READ secondaryText NOTIFY changed)
     Q_PROPERTY(QColor tileBackground READ tileBackground NOTIFY changed)
     Q_PROPERTY(QColor tileBorder READ tileBorder NOTIFY changed)
@@ -67,6 +72,9 @@ public:
 
     bool dark() const;
     QColor accent() const;
+    QColor onTint() const;
+    QColor pickedBorder() const;
+    QColor focusRing() const;
     QColor secondaryText() const;
     QColor tileBackground() const;
     QColor tileBorder() const;

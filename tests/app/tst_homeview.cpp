@@ -57,12 +57,17 @@ private Q_SLOTS:
     void gradeUpdatesTheTileCaption();
     void spokenAnswerUpdatesTheTileCaption();
     void firstStartWithoutNetworkShowsMessageUnderEmptyGrid();
+    void firstStartAgainstAStalledServerShowsOneSpinner();
     void refreshWhileDecksShownKeepsGridWithoutSpinner_data();
     void refreshWhileDecksShownKeepsGridWithoutSpinner();
     void gridColumnsFollowWindowWidth_data();
     void gridColumnsFollowWindowWidth();
     void cachedDecksShowBeforeTheReply();
     void refreshFailureIsNoticedAtTheTop();
+    void tabReachesTheRefreshButton();
+    void tilesLayOutByTheirNamesDirection_data();
+    void tilesLayOutByTheirNamesDirection();
+    void ctrlQQuits();
     void refreshKeepsTheScrollPosition();
     void keysMoveBetweenTiles_data();
     void keysMoveBetweenTiles();
@@ -236,6 +241,17 @@ void HomeViewTest::firstStartWithoutNetworkShowsMessageUnderEmptyGrid()
     QVERIFY(!spinnerShown());
 }
 
+// Before there are decks the centred spinner tells the load; the tool bar's would say it twice.
+void HomeViewTest::firstStartAgainstAStalledServerShowsOneSpinner()
+{
+    m_server->setFailure(RepositoryServer::Failure::Slow, 60s);
+    openHome(m_server->decksUrl());
+    QTRY_VERIFY(spinnerShown());
+    QVERIFY(m_app->store().loading());
+    QVERIFY(!item(u"refreshBusy"_s)->isVisible());
+    QCOMPARE(item(u"refreshButton"_s)->opacity(), 1);
+}
+
 void HomeViewTest::refreshWhileDecksShownKeepsGridWithoutSpinner_data()
 {
     QTest::addColumn<QKeySequence>("keys");
@@ -267,7 +283,7 @@ void HomeViewTest::refreshWhileDecksShownKeepsGridWithoutSpinner()
     // A quick failure may already have ended while the keys were delivered.
     m_server->setFailure(RepositoryServer::Failure::NotJson);
     QTest::keySequence(m_window, keys);
-    QTRY_VERIFY(item(u"refreshMessage"_s)->isVisible());
+    QTRY_VERIFY(item(u"offlineNotice"_s)->isVisible());
     QCOMPARE(countItems(m_window->contentItem(), u"deckTile_"_s), 2);
     QVERIFY(!spinnerShown());
 }
@@ -306,7 +322,7 @@ void HomeViewTest::cachedDecksShowBeforeTheReply()
     QVERIFY(!spinnerShown());
     // The refresh button says that the download still runs.
     QVERIFY(item(u"refreshBusy"_s)->isVisible());
-    QVERIFY(!item(u"refreshButton"_s)->isEnabled());
+    QCOMPARE(item(u"refreshButton"_s)->opacity(), 0);
 }
 
 void HomeViewTest::refreshFailureIsNoticedAtTheTop()
@@ -315,9 +331,11 @@ void HomeViewTest::refreshFailureIsNoticedAtTheTop()
     m_server->setFailure(RepositoryServer::Failure::NotJson);
     openHome(m_server->decksUrl());
     QTRY_VERIFY(item(u"offlineNotice"_s)->isVisible());
-    QVERIFY(text(u"offlineNoticeText"_s).startsWith(u"Couldn't refresh decks: "_s));
-    QCOMPARE(text(u"offlineNoticeText"_s), text(u"refreshMessage"_s));
-    // At the top of the window, above the grid, whatever the grid's length.
+    // Once: what the grid shows, and why, at the top of the window whatever the grid's length.
+    QCOMPARE(text(u"offlineNoticeText"_s),
+             u"Showing the decks saved on this computer. "_s + m_app->store().errorMessageText());
+    QVERIFY(m_app->store().errorMessageText().startsWith(u"Couldn't refresh decks: "_s));
+    QVERIFY(!item(u"refreshMessage"_s)->isVisible());
     QVERIFY(item(u"offlineNotice"_s)->mapToScene({0, 0}).y() < grid()->mapToScene({0, 0}).y());
 
     m_server->setFailure(RepositoryServer::Failure::None);
@@ -325,6 +343,75 @@ void HomeViewTest::refreshFailureIsNoticedAtTheTop()
     QTRY_VERIFY(!m_app->store().loading());
     QVERIFY(!item(u"offlineNotice"_s)->isVisible());
     QVERIFY(!item(u"refreshMessage"_s)->isVisible());
+}
+
+// From the grid the keys reach the tool bar: the ring shows where they went, Return refreshes,
+// and the keys stay there through the refresh.
+void HomeViewTest::tabReachesTheRefreshButton()
+{
+    openHome(m_server->decksUrl());
+    QTRY_VERIFY(!m_app->store().loading());
+    QTRY_VERIFY(grid()->hasActiveFocus());
+    QQuickItem *button = item(u"refreshButton"_s);
+    QQuickItem *ring = findItem(button, u"focusRing"_s);
+    QVERIFY(ring && !ring->isVisible());
+    for (int i = 0; i < 3 && !button->hasActiveFocus(); ++i)
+        QTest::keyClick(m_window, Qt::Key_Tab);
+    QVERIFY(button->hasActiveFocus());
+    QVERIFY(ring->isVisible());
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QVERIFY(m_app->store().loading());
+    QTRY_VERIFY(!m_app->store().loading());
+    QVERIFY(button->hasActiveFocus());
+    QVERIFY(ring->isVisible());
+}
+
+void HomeViewTest::tilesLayOutByTheirNamesDirection_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::newRow("Latin") << u"Planets"_s << false;
+    QTest::newRow("Arabic") << u"\u0627\u0644\u0643\u0648\u0627\u0643\u0628"_s << true;
+    QTest::newRow("Hebrew") << u"\u05de\u05d9\u05dc\u05d9\u05dd \u05d1\u05e2\u05d1\u05e8\u05d9\u05ea"_s
+                            << true;
+    QTest::newRow("Hebrew after a number") << u"3 \u05de\u05d9\u05dc\u05d9\u05dd"_s << true;
+    QTest::newRow("Latin with an Arabic word")
+        << u"Planets \u0627\u0644\u0643\u0648\u0627\u0643\u0628"_s << false;
+}
+
+// The icon, the name and the caption all start from the side the name is written from.
+void HomeViewTest::tilesLayOutByTheirNamesDirection()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, rightToLeft);
+    serve({deckOf(u"named"_s, name, 12)});
+    openHome(m_server->decksUrl());
+    QTRY_VERIFY(item(u"deckTile_named"_s));
+    QQuickItem *tile = item(u"deckTile_named"_s);
+    const qreal padding = 16;
+    // Laid out once the tile's layout has been polished.
+    QTRY_COMPARE(findItem(tile, u"deckCaption"_s)->width(), tile->width() - 2 * padding);
+
+    for (const QString &part : {u"deckIcon"_s, u"deckName"_s, u"deckCaption"_s}) {
+        QQuickItem *label = findItem(tile, part);
+        const QRectF box = label->mapRectToItem(tile, label->boundingRect());
+        const bool alignedRight = label->property("effectiveHorizontalAlignment").toInt() == Qt::AlignRight;
+        const qreal text = label->property("contentWidth").toReal();
+        const qreal textLeft = alignedRight ? box.right() - text : box.left();
+        const qreal textRight = alignedRight ? box.right() : box.left() + text;
+        if (rightToLeft)
+            QCOMPARE(textRight, tile->width() - padding);
+        else
+            QCOMPARE(textLeft, padding);
+    }
+}
+
+void HomeViewTest::ctrlQQuits()
+{
+    openHome(m_server->decksUrl());
+    QSignalSpy quit(&m_app->engine(), &QQmlEngine::quit);
+    QTest::keyClick(m_window, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(quit.size(), 1);
 }
 
 void HomeViewTest::refreshKeepsTheScrollPosition()

@@ -1,4 +1,5 @@
 #include "AppCore.h"
+#include "CardSpeaker.h"
 #include "DeckDocument.h"
 #include "Navigation.h"
 #include "QuizRun.h"
@@ -8,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,10 +23,10 @@ namespace {
 const QList<Deck> served{deckOf(u"planets"_s, u"Planets"_s, 1), deckOf(u"planets"_s, u"Planets again"_s, 4),
                          deckOf(u"verbs"_s, u"Verbs"_s, 3)};
 
-// The run a signal handed over, owned by the test as a receiver owns it.
-template<typename Run> std::unique_ptr<Run> takeRun(QSignalSpy &spy)
+// The run a signal handed over; the navigation keeps it.
+template<typename Run> Run *takeRun(QSignalSpy &spy)
 {
-    return std::unique_ptr<Run>(spy.takeFirst().at(0).template value<Run *>());
+    return spy.takeFirst().at(0).template value<Run *>();
 }
 
 } // namespace
@@ -45,6 +47,10 @@ private Q_SLOTS:
     void quizDeckWaitsForTheLoad_data();
     void quizDeckWaitsForTheLoad();
     void sheetsOpenOneAtATime();
+    void quizOfferedForADeckARefreshRemovedSaysSo_data();
+    void quizOfferedForADeckARefreshRemovedSaysSo();
+    void backClosesTheRunAndDeletesIt();
+    void leavingAsksOnlyForATestHalfDone();
 
 private:
     void serve(const QList<Deck> &decks);
@@ -104,7 +110,7 @@ void TestNavigation::screensOpenOnTheDeckAtTheirPlace()
     QSignalSpy quizzes(m_navigation.get(), &Navigation::quizOpened);
 
     m_navigation->openStudy(position);
-    m_navigation->openQuiz(position);
+    m_navigation->openQuiz(position, served.value(position).id);
     if (deckName.isEmpty()) {
         QCOMPARE(studies.size(), 0);
         QCOMPARE(quizzes.size(), 0);
@@ -128,7 +134,6 @@ void TestNavigation::practiceTestQuizzesTheStudiedDeckAfterAReorder()
     QSignalSpy quizzes(m_navigation.get(), &Navigation::quizOpened);
     QSignalSpy closed(m_navigation.get(), &Navigation::screenClosed);
     m_navigation->openStudy(1);
-    const std::unique_ptr<StudyRun> study = takeRun<StudyRun>(studies);
 
     serve({served[2], served[0], served[1]});
     QCoro::waitFor(m_core->store().load());
@@ -199,6 +204,77 @@ void TestNavigation::sheetsOpenOneAtATime()
     m_navigation->closeSheet();
     QCOMPARE(m_navigation->sheet(), Navigation::Sheet::None);
     QCOMPARE(changed.size(), 4);
+}
+
+void TestNavigation::quizOfferedForADeckARefreshRemovedSaysSo_data()
+{
+    QTest::addColumn<QList<Deck>>("reloaded");
+    QTest::newRow("the last deck removed") << QList<Deck>{served[0], served[1]};
+    QTest::newRow("another deck in its place") << QList<Deck>{served[0], served[1], served[1]};
+}
+
+// The tile offered the test for the verbs, the third deck; a refresh changed the decks before the
+// offer was taken.
+void TestNavigation::quizOfferedForADeckARefreshRemovedSaysSo()
+{
+    QFETCH(QList<Deck>, reloaded);
+    QCoro::waitFor(m_core->store().load());
+    QSignalSpy quizzes(m_navigation.get(), &Navigation::quizOpened);
+    serve(reloaded);
+    QCoro::waitFor(m_core->store().load());
+    m_navigation->openQuiz(2, u"verbs"_s);
+    QCOMPARE(quizzes.size(), 0);
+    QCOMPARE(m_navigation->screen(), Navigation::Screen::Home);
+    QCOMPARE(m_navigation->notice(), Navigation::deckGoneNotice);
+    // The next screen that opens clears it.
+    m_navigation->openStudy(0);
+    QCOMPARE(m_navigation->notice(), QString());
+}
+
+void TestNavigation::backClosesTheRunAndDeletesIt()
+{
+    QCoro::waitFor(m_core->store().load());
+    m_core->cardSpeaker().setEnabled(false);
+    QVERIFY(m_core->preferences().set(QuizRun::autoNextKey, true));
+    QSignalSpy quizzes(m_navigation.get(), &Navigation::quizOpened);
+    m_navigation->openQuiz(2, u"verbs"_s);
+    QPointer<QuizRun> run = takeRun<QuizRun>(quizzes);
+    run->shown();
+    run->tapOption(*run->questions().at(0).correct.cbegin()); // right: auto-next waits
+    m_navigation->back();
+    QVERIFY(run); // until the screen has gone
+    QTRY_VERIFY(!run);
+}
+
+void TestNavigation::leavingAsksOnlyForATestHalfDone()
+{
+    QCoro::waitFor(m_core->store().load());
+    QSignalSpy quizzes(m_navigation.get(), &Navigation::quizOpened);
+    QSignalSpy asked(m_navigation.get(), &Navigation::leaveAsked);
+    m_navigation->openStudy(2);
+    m_navigation->openPracticeTest();
+    QuizRun *run = takeRun<QuizRun>(quizzes);
+    run->shown();
+    m_navigation->leave(); // nothing answered yet
+    QCOMPARE(m_navigation->screen(), Navigation::Screen::Study);
+    m_navigation->leave();
+    QCOMPARE(m_navigation->screen(), Navigation::Screen::Home);
+
+    m_navigation->openQuiz(2, u"verbs"_s);
+    run = takeRun<QuizRun>(quizzes);
+    run->shown();
+    run->tapOption(0);
+    m_navigation->leave();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(m_navigation->screen(), Navigation::Screen::Quiz);
+    for (int i = 0; i < run->questionCount(); ++i) {
+        run->tapOption(0);
+        run->advance();
+    }
+    QVERIFY(run->finished());
+    m_navigation->leave(); // the summary: nothing more to lose
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(m_navigation->screen(), Navigation::Screen::Home);
 }
 
 QTEST_MAIN(TestNavigation)

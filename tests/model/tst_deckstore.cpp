@@ -301,8 +301,9 @@ void DeckStoreLoadTest::offlineNoticeStaysUntilADownloadReads()
     m_server->setFailure(Failure::NotJson);
     auto store = makeStore(m_server->decksUrl());
     QCoro::waitFor(store->load());
-    QVERIFY(store->offlineNotice().startsWith(refreshPrefix));
-    QCOMPARE(store->offlineNotice(), store->errorMessageText());
+    QVERIFY(store->errorMessageText().startsWith(refreshPrefix));
+    QCOMPARE(store->offlineNotice(),
+             u"Showing the decks saved on this computer. "_s + store->errorMessageText());
 
     // While the next refresh runs, the message is cleared but the decks are still the offline copy.
     m_server->setFailure(Failure::None);

@@ -188,6 +188,35 @@ private Q_SLOTS:
         QVERIFY(!f.timer->pendingWait);
     }
 
+    void closedRunDoesNothingMore_data()
+    {
+        QTest::addColumn<bool>("readAloud");
+        QTest::newRow("waiting for the verdict's end") << true;
+        QTest::newRow("waiting out the delay") << false;
+    }
+    // Closed after a right answer with auto-next on: neither the end of the verdict nor the delay
+    // moves it on, and it stops no speech it did not start.
+    void closedRunDoesNothingMore()
+    {
+        QFETCH(bool, readAloud);
+        Fixture f(planetsDeck(3), readAloud);
+        f.setAutoNext(true);
+        f.run.shown();
+        f.answer(true);
+        f.run.closed();
+        QVERIFY(!f.timer->pendingWait);
+        QVERIFY(!f.run.askBox());
+        f.speaker.speak(u"Another screen speaks"_s);
+        const QStringList said = f.synthesiser->lines;
+        const int stops = f.synthesiser->stops;
+        f.timer->elapse();
+        f.synthesiser->finishCurrent();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.run.index(), 0);
+        QCOMPARE(f.synthesiser->lines, said);
+        QCOMPARE(f.synthesiser->stops, stops);
+    }
+
     void autoNextWithReadAloudWaitsForTheVerdict()
     {
         Fixture f(planetsDeck(3), true);
@@ -320,7 +349,7 @@ private Q_SLOTS:
         QCOMPARE(status(1), u"xmark.circle"_s);
         QCOMPARE(status(2), u"checkmark.circle"_s);
         QCOMPARE(f.run.options().at(3).toMap().value(u"key"_s).toString(), u"d"_s);
-        QVERIFY(f.run.typeKey(u"a"_s) == true); // checked: the key is taken, the tap does nothing
+        QVERIFY(f.run.handleKey(Qt::Key_A, u"a"_s)); // checked: the key is taken, the tap does nothing
         QCOMPARE(f.run.picked(), (QSet<int>{1, 3}));
         const QModelIndex first = f.run.optionModel()->index(0);
         QCOMPARE(first.data(QuizOptionModel::StatusRole).toString(), u"checkmark.circle"_s);

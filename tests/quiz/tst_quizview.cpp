@@ -83,6 +83,10 @@ private Q_SLOTS:
     void keysPickAndMoveOn();
     void summaryBelowAndAboveTarget();
     void deckWithoutQuestionsSaysSo();
+    void keysPickAsTyped_data();
+    void keysPickAsTyped();
+    void keyboardReachesTilesNextAndAsk();
+    void chatKeepsTheNewestAnswerAndTheFieldInView();
 
 private:
     void open(const QString &deckId);
@@ -107,6 +111,19 @@ private:
         QTest::mouseClick(m_window, Qt::LeftButton, {},
                           target->mapToScene(target->boundingRect().center()).toPoint());
     }
+
+    QString focused() const
+    {
+        QQuickItem *focus = m_window->activeFocusItem();
+        return focus ? focus->objectName() : QString();
+    }
+    void tabTo(const QString &name)
+    {
+        for (int tabs = 0; tabs < 16 && focused() != name; ++tabs)
+            QTest::keyClick(m_window, Qt::Key_Tab);
+        QCOMPARE(focused(), name);
+    }
+    bool ringShown(const QString &name) const { return findItem(item(name), u"focusRing"_s)->isVisible(); }
 
     QTemporaryDir m_folder;
     std::unique_ptr<RepositoryServer> m_server;
@@ -253,6 +270,111 @@ void TestQuizView::deckWithoutQuestionsSaysSo()
     QVERIFY(item(u"quizEmpty"_s)->isVisible());
     QVERIFY(!item(u"quizQuestion"_s)->isVisible());
     QVERIFY(item(u"quizSpeaker"_s)->isVisible());
+}
+
+void TestQuizView::keysPickAsTyped_data()
+{
+    QTest::addColumn<QString>("deckId");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("picked"); // -1: none
+    QTest::newRow("letter") << u"planets"_s << int(Qt::Key_B) << u"b"_s << Qt::KeyboardModifiers() << 1;
+    QTest::newRow("letter under Caps Lock")
+        << u"planets"_s << int(Qt::Key_B) << u"B"_s << Qt::KeyboardModifiers() << 1;
+    QTest::newRow("letter with Shift")
+        << u"planets"_s << int(Qt::Key_B) << u"B"_s << Qt::KeyboardModifiers(Qt::ShiftModifier) << -1;
+    QTest::newRow("keypad digit") << u"capitals"_s << int(Qt::Key_2) << u"2"_s
+                                  << Qt::KeyboardModifiers(Qt::KeypadModifier) << 1;
+}
+
+// Keypad Enter moves on like Return.
+void TestQuizView::keysPickAsTyped()
+{
+    QFETCH(QString, deckId);
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, picked);
+    open(deckId);
+    QTest::sendKeyEvent(QTest::Click, m_window, Qt::Key(key), text, modifiers);
+    if (picked < 0) {
+        QVERIFY(m_run->picked().isEmpty());
+        return;
+    }
+    QCOMPARE(m_run->picked(), QSet<int>{picked});
+    QVERIFY(m_run->checked());
+    QTest::keyClick(m_window, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(m_run->index(), 1);
+}
+
+// Tab reaches the tiles, Next and the tutor's button, each ringed while it has the focus; Space
+// and Return choose a tile.
+void TestQuizView::keyboardReachesTilesNextAndAsk()
+{
+    open(u"multi"_s);
+    tabTo(u"quizOption0"_s);
+    QTRY_VERIFY(ringShown(u"quizOption0"_s));
+    QTest::keyClick(m_window, Qt::Key_Space);
+    QTest::keyClick(m_window, Qt::Key_Tab);
+    QCOMPARE(focused(), u"quizOption1"_s);
+    QVERIFY(!ringShown(u"quizOption0"_s));
+    QTest::keyClick(m_window, Qt::Key_Tab);
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QTest::keyClick(m_window, Qt::Key_Tab);
+    QTest::keyClick(m_window, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(m_run->picked(), (QSet<int>{0, 2, 3}));
+    QVERIFY(!m_run->checked());
+
+    tabTo(u"quizNext"_s);
+    QVERIFY(ringShown(u"quizNext"_s));
+    QTest::keyClick(m_window, Qt::Key_Space);
+    QVERIFY(m_run->checked());
+    QVERIFY(m_run->right());
+    tabTo(u"quizAskOpen"_s);
+    QVERIFY(ringShown(u"quizAskOpen"_s));
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QTRY_COMPARE(focused(), u"quizAskField"_s);
+}
+
+// At the smallest window, three exchanges overflow the question; after each reply the newest
+// answer and the field are in view.
+void TestQuizView::chatKeepsTheNewestAnswerAndTheFieldInView()
+{
+    m_window->resize(420, 640);
+    open(u"planets"_s);
+    QTest::keyClick(m_window, Qt::Key_A); // wrong: the whole explanation shows
+    tabTo(u"quizAskOpen"_s);
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QTRY_COMPARE(focused(), u"quizAskField"_s);
+    QQuickItem *scroll = item(u"quizScroll"_s);
+    const auto inView = [&](QQuickItem *shown) {
+        const QRectF place = shown->mapRectToItem(scroll, shown->boundingRect());
+        return place.top() >= 0 && place.bottom() <= scroll->height();
+    };
+    for (int turn = 1; turn <= 3; ++turn) {
+        for (const Qt::Key key : {Qt::Key_W, Qt::Key_H, Qt::Key_Y})
+            QTest::keyClick(m_window, key);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_COMPARE(m_run->askBox()->turns().size(), turn);
+        QSignalSpy frame(m_window, &QQuickWindow::frameSwapped);
+        m_window->update();
+        QVERIFY(frame.wait());
+        QList<QQuickItem *> answers;
+        const std::function<void(QQuickItem *)> collect = [&](QQuickItem *parent) {
+            const auto children = parent->childItems();
+            for (QQuickItem *child : children) {
+                if (child->objectName() == u"quizAskAnswer"_s)
+                    answers.append(child);
+                collect(child);
+            }
+        };
+        collect(scroll);
+        QCOMPARE(answers.size(), turn);
+        QVERIFY2(inView(answers.constLast()), qPrintable(u"turn %1"_s.arg(turn)));
+        QVERIFY(inView(item(u"quizAskField"_s)));
+    }
+    QVERIFY(scroll->property("contentY").toReal() > 0);
 }
 
 QTEST_MAIN(TestQuizView)

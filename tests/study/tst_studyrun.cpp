@@ -229,6 +229,23 @@ private Q_SLOTS:
         QVERIFY(!f.speaker.speaking());
     }
 
+    // Closed while a got card flies off: the verdict given counts, and nothing more is read.
+    void closingDuringAFlyOffGradesTheCardSilently()
+    {
+        Fixture f(deckOf({u"a"_s, u"b"_s}));
+        f.speaker.setEnabled(true);
+        f.run.shown();
+        f.run.fly(StudyRun::Verdict::Got);
+        f.run.closed();
+        QCOMPARE(f.run.gotCount(), 1);
+        QCOMPARE(f.store.box(f.run.deck(), f.run.queue().at(0)), 2);
+        QVERIFY(!f.run.flyingOff());
+        QCOMPARE(f.voice.lines, QStringList{u"a"_s});
+        QVERIFY(!f.speaker.speaking());
+        f.run.readCardAloud();
+        QCOMPARE(f.voice.lines, QStringList{u"a"_s});
+    }
+
     void emptyDeckIsCompleteAtOnce()
     {
         Fixture f(Deck{u"e"_s, u"Empty"_s, {}});

@@ -45,7 +45,7 @@ DeckFile document(const QString &media)
     filmed.video = media + u"ball.webm"_s;
     filmed.image = media + u"photo.jpg"_s;
     Deck media_{u"media"_s, u"Media"_s, {pictured, filmed}};
-    return DeckFile{{words, media_}};
+    return DeckFile{{words, media_, Deck{u"blank"_s, u"Blank"_s, {}}}};
 }
 
 } // namespace
@@ -73,6 +73,10 @@ private Q_SLOTS:
     void buttonsGradeUndoAndComplete();
     void pictureAndVideoCards();
     void reloadKeepsTheRunningQueue();
+    void clickedControlsLeaveTheKeysWithTheScreen_data();
+    void clickedControlsLeaveTheKeysWithTheScreen();
+    void tabReachesEveryControl();
+    void emptyDeckSaysItHasNoCards();
 
 private:
     void serve(const DeckFile &document);
@@ -363,6 +367,71 @@ void TestStudyView::reloadKeepsTheRunningQueue()
     QCOMPARE(m_core->store().deck(u"words"_s)->cards.size(), 1);
     QCOMPARE(m_run->cardCount(), 3);
     QCOMPARE(findItem(item(u"currentCard"_s), u"cardText"_s)->property("text").toString(), u"two"_s);
+}
+
+void TestStudyView::clickedControlsLeaveTheKeysWithTheScreen_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("got it") << u"gotButton"_s;
+    QTest::newRow("undo") << u"undoButton"_s;
+    QTest::newRow("card speaker") << u"cardSpeaker"_s;
+    QTest::newRow("read-aloud switch") << u"readAloudButton"_s;
+    QTest::newRow("study again") << u"studyAgain"_s;
+}
+
+// After a click on any control, Space still flips the card: it presses nothing.
+void TestStudyView::clickedControlsLeaveTheKeysWithTheScreen()
+{
+    QFETCH(QString, control);
+    open(u"words"_s);
+    if (control == u"undoButton"_s) {
+        QVERIFY(sendKey(Qt::Key_Down, false));
+    } else if (control == u"studyAgain"_s) {
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(sendKey(Qt::Key_Down, false));
+        QTRY_VERIFY(item(u"studyAgain"_s)->isVisible());
+    }
+    QTRY_VERIFY(item(control)->isEnabled());
+    click(control);
+    QTRY_VERIFY(!m_run->flyingOff());
+    QTRY_VERIFY(!m_run->complete());
+    const int index = m_run->index();
+    const bool readAloud = m_core->cardSpeaker().enabled();
+    QTest::keyClick(m_window, Qt::Key_Space);
+    QVERIFY(m_run->flipped());
+    QCOMPARE(m_run->index(), index);
+    QCOMPARE(m_core->cardSpeaker().enabled(), readAloud);
+}
+
+void TestStudyView::tabReachesEveryControl()
+{
+    open(u"words"_s);
+    QVERIFY(sendKey(Qt::Key_Down, false)); // something to undo
+    QSet<QString> reached;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        reached.insert(m_window->activeFocusItem()->objectName());
+    }
+    for (const QString &control :
+         {u"readAloudButton"_s, u"cardSpeaker"_s, u"missedButton"_s, u"undoButton"_s, u"gotButton"_s})
+        QVERIFY2(reached.contains(control), qPrintable(control));
+    // The keys reach the focused control: Space presses it.
+    while (m_window->activeFocusItem()->objectName() != u"missedButton"_s)
+        QTest::keyClick(m_window, Qt::Key_Tab);
+    QTest::keyClick(m_window, Qt::Key_Space);
+    QTRY_COMPARE(m_run->missedCount(), 1);
+}
+
+void TestStudyView::emptyDeckSaysItHasNoCards()
+{
+    QString errors;
+    m_run = m_screen->openStudy(u"blank"_s, &errors);
+    QVERIFY2(m_run, qPrintable(errors));
+    QVERIFY(item(u"completion"_s)->isVisible());
+    QCOMPARE(item(u"completionTitle"_s)->property("text").toString(), u"No cards yet"_s);
+    QCOMPARE(item(u"completionCounts"_s)->property("text").toString(),
+             u"This deck has no cards to study yet."_s);
+    QVERIFY(!item(u"studyAgain"_s)->isVisible());
 }
 
 QTEST_MAIN(TestStudyView)
