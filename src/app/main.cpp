@@ -1,4 +1,5 @@
 #include "AppConfig.h"
+#include "BrowserProcess.h"
 #include "CommandLine.h"
 #include "DemoRepository.h"
 #include "FirstFrameReport.h"
@@ -13,12 +14,14 @@
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Quillet_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Quillet_AuthoringPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_MediaPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_ModelPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_QuizPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_SpeechPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_StudyPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Quillet_WebImportPlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +56,7 @@ int main(int argc, char *argv[])
         return *exitCode;
     const LaunchOptions options = std::get<LaunchOptions>(command);
 
+    BrowserProcess::prepare();
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(u"quillet"_s);
     QGuiApplication::setApplicationDisplayName(u"Quillet"_s);
@@ -72,8 +76,16 @@ int main(int argc, char *argv[])
         }
         // The local server is the demo's tutor relay and image-conversion proxy too.
         const QString origin = setup.deckSource.adjusted(QUrl::RemovePath).toString();
+        std::printf("Demo flashcard page to import: %s/media/flashcards.html\n", qPrintable(origin));
+        std::fflush(stdout);
         setup.tutorHost = origin;
         setup.imageServices.imageProxyBase = origin + u"/convert"_s;
+        // Commits go to the local server, with a token saved for the demo alone; the command-line
+        // tool's login is for the real service and is not sent to this one.
+        setup.github.contentsURL = QUrl(origin + u"/repos/"_s + AppConfig::owner() + u'/' +
+                                        AppConfig::repository + u"/contents/decks.json"_s);
+        setup.github.keychain = Keychain(AppConfig::applicationId + u".demo"_s);
+        setup.github.toolLocations.clear();
     }
 
     const int exitCode = runWindow(std::move(setup), options);

@@ -6,6 +6,7 @@
 #include "OffThread.h"
 #include "Preferences.h"
 
+#include <QCryptographicHash>
 #include <QPointer>
 #include <algorithm>
 #include <chrono>
@@ -13,8 +14,9 @@
 
 using namespace Qt::StringLiterals;
 
-DeckStore::DeckStore(Preferences &preferences, Http &http, QUrl source, QObject *parent)
-    : QObject(parent), m_preferences(preferences), m_http(http), m_source(std::move(source))
+DeckStore::DeckStore(Preferences &preferences, Http &http, QUrl source, Clock clock, QObject *parent)
+    : QObject(parent), m_preferences(preferences), m_http(http), m_source(std::move(source)),
+      m_clock(std::move(clock))
 {}
 
 DeckStore::~DeckStore() = default;
@@ -53,6 +55,11 @@ QCoro::Task<std::optional<DeckFile>> readCacheOffThread(QString directory)
     });
 }
 
+QCoro::Task<QString> blobShaOffThread(QByteArray bytes)
+{
+    return offThread([bytes = std::move(bytes)] { return DeckStore::blobSha(bytes); });
+}
+
 } // namespace
 
 QCoro::Task<> DeckStore::load()
@@ -88,10 +95,20 @@ QCoro::Task<> DeckStore::load()
 
     // A refusal is a failed refresh even when its body reads as a document.
     std::optional<Error> failure;
+    bool stale = false;
+    if (reply && !statusError(reply.value())) {
+        stale = co_await isStaleCopy(reply->body);
+        if (!self)
+            co_return;
+    }
     if (!reply) {
         failure = reply.error();
     } else if (std::optional<Error> refused = statusError(reply.value())) {
         failure = std::move(refused);
+    } else if (stale) {
+        // What the decks are is already known from the commit.
+        loadEnded();
+        co_return;
     } else {
         Result<DeckFile> document = co_await readOffThread(reply->body);
         if (!self)
@@ -157,6 +174,48 @@ std::optional<Error> DeckStore::statusError(const HttpReply &reply)
     if (!reply.reasonPhrase.isEmpty())
         answer += u' ' + reply.reasonPhrase;
     return Error::httpStatus(reply.status, answer);
+}
+
+QString DeckStore::blobSha(QByteArrayView bytes)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData("blob " + QByteArray::number(bytes.size()) + '\0');
+    hash.addData(bytes);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QCoro::Task<> DeckStore::publishCommitted(QByteArray bytes, DeckFile document, QString replacedSha)
+{
+    // A load under way brings a document older than this commit.
+    const quint64 generation = ++m_generation;
+    m_started = true;
+    m_downloaded = true;
+    m_staleSha = std::move(replacedSha);
+    m_staleUntil = m_clock() + staleCopyWindow;
+    setFailure(std::nullopt);
+    setOfflineNotice(QString());
+    setDecks(std::move(document.decks));
+    QPointer<DeckStore> self(this);
+    const Result<void> cached = co_await writeCache(bytes);
+    if (self && !cached && !superseded(generation))
+        setFailure(cached.error().prefixed(u"Couldn't keep the decks for offline use: "_s));
+}
+
+QCoro::Task<bool> DeckStore::isStaleCopy(const QByteArray &body)
+{
+    if (m_staleSha.isEmpty())
+        co_return false;
+    const QString staleSha = m_staleSha;
+    QPointer<DeckStore> self(this);
+    const QString sha = co_await blobShaOffThread(body);
+    if (!self)
+        co_return false;
+    if (sha == staleSha && m_clock() < m_staleUntil)
+        co_return true;
+    // Another document: the raw host has caught up, or someone else committed since.
+    if (m_staleSha == staleSha)
+        m_staleSha.clear();
+    co_return false;
 }
 
 void DeckStore::refresh()

@@ -1,0 +1,114 @@
+#include "ImportCommand.h"
+
+#include "AppCore.h"
+#include "BrowserProcess.h"
+#include "DocumentPublisher.h"
+#include "ImportChanges.h"
+#include "ImportEngine.h"
+#include "ImportScreen.h"
+
+#include <QCoro/QCoroSignal>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void printLine(std::FILE *stream, const QString &line)
+{
+    const QByteArray bytes = (line + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// Waits for the engine's look at the page to end; whether it found cards.
+QCoro::Task<bool> cardsFound(ImportEngine &engine)
+{
+    while (engine.loading())
+        co_await qCoro(&engine, &ImportEngine::loadingChanged);
+    co_return engine.hasResult();
+}
+
+QCoro::Task<int> import(AppCore &core, ImportEngine &engine, const ImportRequest &request)
+{
+    QObject::connect(&engine, &ImportEngine::statusChanged,
+                     [&engine] { printLine(stdout, engine.status()); });
+    engine.load(request.link);
+    if (!co_await cardsFound(engine)) {
+        printLine(stderr, u"quillet: "_s + engine.status());
+        co_return 1;
+    }
+    const CardExtractor::Result &found = *engine.result();
+    for (const Card &card : found.cards)
+        printLine(stdout, card.front + u'\t' + card.back);
+    if (request.dryRun)
+        co_return 0;
+
+    const QString name = request.name.value_or(found.title);
+    if (ImportChanges::trimmed(name).isEmpty()) {
+        printLine(stderr, u"quillet: the page has no title: name the deck with --name NAME."_s);
+        co_return 1;
+    }
+    // The store's document words the commit, as it does on the screen.
+    co_await core.store().load();
+    const DeckFile expected{core.store().decks()};
+    const ImportChanges changes(name, found.cards, ImportScreen::sourceLabel(request.link));
+    DocumentPublisher publisher(core.github(), core.store());
+    const Result<void> saved = co_await publisher.publish(changes.change(expected));
+    if (!saved) {
+        printLine(stderr, u"quillet: "_s + saved.error().description());
+        co_return 1;
+    }
+    printLine(stdout, changes.savedText(expected));
+    co_return 0;
+}
+
+} // namespace
+
+void runImportCommand(int argc, char **argv, const ImportRequest &request)
+{
+    if (!ImportEngine::pageAddress(request.link)) {
+        printLine(stderr, u"quillet: That doesn't look like a link"_s);
+        std::_Exit(2);
+    }
+    // Standard error is for the command's own words; the browser engine's start-up chatter stays out.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    // No window to show: the page is read offscreen, wherever the command runs.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    BrowserProcess::prepare();
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(u"quillet"_s);
+
+    AppCore::Setup setup;
+    setup.bus = QDBusConnection(u"no bus"_s);
+    AppCore core(std::move(setup));
+    ImportEngine engine;
+    QQmlEngine qml;
+    qml.addImportPath(u"qrc:/qt/qml"_s);
+    core.provideTo(qml);
+    QQuickWindow window;
+    window.resize(1024, 768);
+    QQmlComponent component(&qml, QUrl(u"qrc:/qt/qml/Quillet/WebImport/PageView.qml"_s));
+    std::unique_ptr<QQuickItem> page(component.isError()
+                                         ? nullptr
+                                         : qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+                                               {{u"engine"_s, QVariant::fromValue(&engine)}})));
+    if (!page) {
+        printLine(stderr, u"quillet: the web view did not load: "_s + component.errorString());
+        std::_Exit(1);
+    }
+    page->setParentItem(window.contentItem());
+    page->setSize(window.size());
+    window.show();
+
+    const int exitCode = QCoro::waitFor(import(core, engine, request));
+    std::fflush(nullptr);
+    // The browser engine's processes end with this one; tearing it down in order gains nothing.
+    std::_Exit(exitCode);
+}
