@@ -77,21 +77,7 @@ Rectangle {
             objectName: "voiceQuizStop"
             symbol: "stop.circle.fill"
             label: qsTr("Stop the nonstop quiz")
-            // Reached with Tab; a click leaves the keys with the screen.
-            focusPolicy: Qt.TabFocus
             onClicked: VoiceQuizStatus.stop()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
-
-            Rectangle {
-                objectName: "voiceQuizStopFocusRing"
-                anchors.fill: parent
-                radius: 6
-                color: "transparent"
-                border.color: Theme.accent
-                border.width: 2
-                visible: stop.visualFocus
-            }
         }
     }
 }

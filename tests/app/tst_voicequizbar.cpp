@@ -140,11 +140,13 @@ private Q_SLOTS:
         open();
         startQuiz();
         QQuickItem *stop = inBar(u"voiceQuizStop"_s);
-        QVERIFY(!inBar(u"voiceQuizStopFocusRing"_s)->isVisible());
+        QQuickItem *ring = findItem(stop, u"focusRing"_s);
+        QVERIFY(ring);
+        QVERIFY(!ring->isVisible());
         for (int tab = 0; tab < 30 && !stop->hasActiveFocus(); ++tab)
             QTest::keyClick(m_window, Qt::Key_Tab);
         QVERIFY(stop->hasActiveFocus());
-        QVERIFY(inBar(u"voiceQuizStopFocusRing"_s)->isVisible());
+        QVERIFY(ring->isVisible());
         QTest::keyClick(m_window, Qt::Key(key));
         QVERIFY(!quiz().isRunning());
         QVERIFY(!bar()->isVisible());
