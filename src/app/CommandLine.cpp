@@ -2,6 +2,7 @@
 
 #include "AppConfig.h"
 #include "DocumentCommands.h"
+#include "ImportCommand.h"
 #include "VoiceCommand.h"
 
 #include <QCommandLineParser>
@@ -14,6 +15,7 @@ namespace {
 // Written out rather than QCommandLineParser's, which wants an application object; 80 columns.
 constexpr char usage[] = R"(Usage: quillet [--demo] [--quiz DECK] [--self-test] [--report-first-frame]
        quillet voice [--say WORDS]... | --listen | [--listen-file WAV]...
+       quillet import --dry-run FILE
        quillet validate [--strict] FILE
        quillet format [--in-place] FILE
        quillet help | --help | --version
@@ -37,6 +39,13 @@ Voice actions, spoken and printed, without a window:
     --listen-file WAV    hear the next utterance from a 16-bit PCM WAV
                          recording instead (repeatable)
 
+Cards from another flashcard program:
+  import FILE            read a CSV or TSV file (.csv, .tsv, .txt), a KDE
+                         vocabulary file (.kvtml) or an Anki package (.apkg,
+                         .colpkg)
+    --dry-run            print its cards, front<TAB>back, one a line, and what
+                         was left out; save nothing (saving is still to come)
+
 Commands for a decks.json edited by hand (a FILE of - reads standard input);
 both warn about members the app ignores and drops when it writes, members
 given twice, deck ids used twice and empty ids or names:
@@ -50,10 +59,10 @@ given twice, deck ids used twice and empty ids or names:
   -h, --help             print this help
   -v, --version          print the version and build number
 
-Exit status: 0 done; 1 the document does not read or cannot be written (or
-has warnings, with --strict), or, by voice, the deck is not found or the decks
-do not load; 2 a mistake on the command line, or a last utterance that matched
-no phrase.
+Exit status: 0 done; 1 the document or the imported file does not read or
+cannot be written (or has warnings, with --strict), or, by voice, the deck is
+not found or the decks do not load; 2 a mistake on the command line, or a last
+utterance that matched no phrase.
 )";
 
 void print(std::FILE *stream, const QByteArray &bytes)
@@ -117,6 +126,25 @@ CommandOutput runDocumentCommand(const QString &command, const QStringList &argu
     return formatDocument(files.first(), parser.isSet(inPlace));
 }
 
+// `arguments` starts with "import".
+CommandOutput runImport(const QStringList &arguments)
+{
+    const QCommandLineOption help = helpOption();
+    const QCommandLineOption dryRun(u"dry-run"_s);
+    QCommandLineParser parser;
+    parser.addOptions({help, dryRun});
+    if (!parser.parse(arguments))
+        return parseError(parser);
+    if (parser.isSet(help))
+        return printed(usage);
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 1)
+        return usageError(u"import takes one FILE."_s);
+    if (!parser.isSet(dryRun))
+        return usageError(u"import only prints the cards for now: give --dry-run."_s);
+    return printCardFile(files.first());
+}
+
 // `arguments` starts with "voice".
 int runVoice(int argc, char **argv, const QStringList &arguments)
 {
@@ -178,6 +206,8 @@ std::variant<int, LaunchOptions> runCommandLine(int argc, char **argv)
         return finish(printed(usage));
     if (name == u"validate"_s || name == u"format"_s)
         return finish(runDocumentCommand(name, command));
+    if (name == u"import"_s)
+        return finish(runImport(command));
     if (name == u"voice"_s)
         return runVoice(argc, argv, command);
     return finish(usageError(u"unknown command '%1'."_s.arg(name)));

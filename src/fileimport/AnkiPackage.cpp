@@ -67,8 +67,8 @@ Result<void> unpack(zip_t *archive, zip_int64_t index, QFile &out, qint64 limit)
 {
     ArchiveFile entry(zip_fopen_index(archive, zip_uint64_t(index), 0));
     if (!entry)
-        return Error::document(u"its collection cannot be unpacked (%1)."_s.arg(
-            QString::fromUtf8(zip_strerror(archive))));
+        return Error::document(
+            u"its collection cannot be unpacked (%1)."_s.arg(QString::fromUtf8(zip_strerror(archive))));
     QByteArray chunk(64 * 1024, Qt::Uninitialized);
     qint64 total = 0;
     for (;;) {
@@ -182,7 +182,8 @@ Result<ImportedSet> read(const QString &path, qint64 maxCollection)
     QTemporaryFile collection;
     if (!collection.open())
         return Error::storage(u"no temporary file for its collection: %1"_s.arg(collection.errorString()));
-    if (const Result<void> unpacked = unpack(archive->get(), index.value(), collection, maxCollection); !unpacked)
+    if (const Result<void> unpacked = unpack(archive->get(), index.value(), collection, maxCollection);
+        !unpacked)
         return unpacked.error();
     if (!collection.flush())
         return Error::storage(u"its collection could not be unpacked: %1"_s.arg(collection.errorString()));

@@ -48,7 +48,8 @@ Result<ImportedSet> readByType(const QFileInfo &info)
         return bytes.error();
     if (vocabulary)
         return VocabularyFile::read(bytes.value());
-    return DelimitedText::read(bytes.value(), suffix == u"tsv"_s ? std::optional(QChar(u'\t')) : std::nullopt);
+    return DelimitedText::read(bytes.value(),
+                               suffix == u"tsv"_s ? std::optional(QChar(u'\t')) : std::nullopt);
 }
 
 } // namespace

@@ -15,8 +15,7 @@ bool isLineEnd(QChar c)
 
 Error tooLong(qsizetype line)
 {
-    return Error::document(
-        u"line %1 has a field longer than %2 characters."_s.arg(line).arg(maxFieldLength));
+    return Error::document(u"line %1 has a field longer than %2 characters."_s.arg(line).arg(maxFieldLength));
 }
 
 // A byte-order mark names the encoding; without one the text must be UTF-8.
@@ -28,6 +27,16 @@ Result<QString> decode(const QByteArray &bytes)
     if (decoder.hasError())
         return Error::document(u"it is not UTF-8 text (save it as UTF-8 and import it again)."_s);
     return text;
+}
+
+// Ends the records at `error`, keeping the record it cut short with the field it was in, so that
+// telling the delimiter counts the fields that record began with.
+Records stop(Records &&records, QStringList row, Error error)
+{
+    row.append(QString());
+    records.rows.append(std::move(row));
+    records.error = std::move(error);
+    return std::move(records);
 }
 
 bool isHeader(const QStringList &row)
@@ -54,36 +63,37 @@ Records split(QStringView text, QChar delimiter, qsizetype limit)
                 quoted = true;
                 const qsizetype startLine = line;
                 bool closed = false;
-                for (++i; i < size; ++i) {
-                    const QChar c = text[i];
-                    if (c == u'"') {
+                for (++i; i < size;) {
+                    // Copy up to the next quote or line end at once; those need a look.
+                    qsizetype run = i;
+                    while (run < size && text[run] != u'"' && !isLineEnd(text[run]))
+                        ++run;
+                    field.append(text.sliced(i, run - i));
+                    i = run;
+                    if (field.size() > maxFieldLength)
+                        return stop(std::move(out), std::move(row), tooLong(startLine));
+                    if (i == size)
+                        break;
+                    if (text[i] == u'"') {
                         if (i + 1 < size && text[i + 1] == u'"') {
                             field.append(u'"');
-                            ++i;
+                            i += 2;
                             continue;
                         }
                         ++i;
                         closed = true;
                         break;
                     }
-                    if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
-                        continue; // CRLF inside a field is one line break
-                    if (isLineEnd(c)) {
-                        ++line;
-                        field.append(u'\n');
-                    } else {
-                        field.append(c);
-                    }
-                    if (field.size() > maxFieldLength) {
-                        out.error = tooLong(startLine);
-                        return out;
-                    }
+                    // CRLF, CR or LF inside a field: one line break
+                    i += text[i] == u'\r' && i + 1 < size && text[i + 1] == u'\n' ? 2 : 1;
+                    ++line;
+                    field.append(u'\n');
                 }
-                if (!closed) {
-                    out.error = Error::document(
-                        u"the quoted field that starts on line %1 is not closed."_s.arg(startLine));
-                    return out;
-                }
+                if (!closed)
+                    return stop(
+                        std::move(out), std::move(row),
+                        Error::document(
+                            u"the quoted field that starts on line %1 is not closed."_s.arg(startLine)));
             }
             // Unquoted text, or what follows a closing quote before the delimiter, is kept as it
             // stands: spreadsheets write a bare quote such as 5" unescaped.
@@ -91,10 +101,8 @@ Records split(QStringView text, QChar delimiter, qsizetype limit)
             while (end < size && text[end] != delimiter && !isLineEnd(text[end]))
                 ++end;
             field.append(text.sliced(i, end - i));
-            if (field.size() > maxFieldLength) {
-                out.error = tooLong(line);
-                return out;
-            }
+            if (field.size() > maxFieldLength)
+                return stop(std::move(out), std::move(row), tooLong(line));
             i = end;
             row.append(std::move(field));
             if (i < size && text[i] == delimiter) {
@@ -142,6 +150,7 @@ Result<ImportedSet> read(const QByteArray &bytes, std::optional<QChar> delimiter
         return *records.error;
 
     ImportedSet set;
+    set.cards.reserve(records.rows.size());
     qsizetype incomplete = 0;
     for (qsizetype r = 0; r < records.rows.size(); ++r) {
         const QStringList &row = records.rows.at(r);

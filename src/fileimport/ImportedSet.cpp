@@ -9,6 +9,6 @@ QString countOf(qsizetype count, const QString &one, const QString &many)
 
 QString incompleteNote(qsizetype count, const QString &one, const QString &many)
 {
-    return countOf(count, one, many) + u" without both a front and a back "_s + (count == 1 ? u"was"_s : u"were"_s) +
-           u" left out"_s;
+    return countOf(count, one, many) + u" without both a front and a back "_s +
+           (count == 1 ? u"was"_s : u"were"_s) + u" left out"_s;
 }

@@ -12,23 +12,24 @@ const QHash<QStringView, char16_t> &namedEntities()
 {
     static const QHash<QStringView, char16_t> table = [] {
         QHash<QStringView, char16_t> entities{
-            {u"amp", u'&'},           {u"lt", u'<'},            {u"gt", u'>'},           {u"quot", u'"'},
-            {u"apos", u'\''},         {u"ndash", u'\u2013'},    {u"mdash", u'\u2014'},   {u"hellip", u'\u2026'},
-            {u"lsquo", u'\u2018'},    {u"rsquo", u'\u2019'},    {u"ldquo", u'\u201C'},   {u"rdquo", u'\u201D'},
-            {u"bull", u'\u2022'},     {u"euro", u'\u20AC'},     {u"trade", u'\u2122'},   {u"larr", u'\u2190'},
-            {u"rarr", u'\u2192'},     {u"harr", u'\u2194'},
+            {u"amp", u'&'},        {u"lt", u'<'},         {u"gt", u'>'},         {u"quot", u'"'},
+            {u"apos", u'\''},      {u"ndash", u'\u2013'}, {u"mdash", u'\u2014'}, {u"hellip", u'\u2026'},
+            {u"lsquo", u'\u2018'}, {u"rsquo", u'\u2019'}, {u"ldquo", u'\u201C'}, {u"rdquo", u'\u201D'},
+            {u"bull", u'\u2022'},  {u"euro", u'\u20AC'},  {u"trade", u'\u2122'}, {u"larr", u'\u2190'},
+            {u"rarr", u'\u2192'},  {u"harr", u'\u2194'},
         };
         static const QStringView latin1[] = {
-             u"nbsp", u"iexcl", u"cent", u"pound", u"curren", u"yen", u"brvbar", u"sect", u"uml", u"copy", u"ordf",
-             u"laquo", u"not", u"shy", u"reg", u"macr", u"deg", u"plusmn", u"sup2", u"sup3", u"acute", u"micro",
-             u"para", u"middot", u"cedil", u"sup1", u"ordm", u"raquo", u"frac14", u"frac12", u"frac34", u"iquest",
-             u"Agrave", u"Aacute", u"Acirc", u"Atilde", u"Auml", u"Aring", u"AElig", u"Ccedil", u"Egrave",
-             u"Eacute", u"Ecirc", u"Euml", u"Igrave", u"Iacute", u"Icirc", u"Iuml", u"ETH", u"Ntilde", u"Ograve",
-             u"Oacute", u"Ocirc", u"Otilde", u"Ouml", u"times", u"Oslash", u"Ugrave", u"Uacute", u"Ucirc", u"Uuml",
-             u"Yacute", u"THORN", u"szlig", u"agrave", u"aacute", u"acirc", u"atilde", u"auml", u"aring", u"aelig",
-             u"ccedil", u"egrave", u"eacute", u"ecirc", u"euml", u"igrave", u"iacute", u"icirc", u"iuml", u"eth",
-             u"ntilde", u"ograve", u"oacute", u"ocirc", u"otilde", u"ouml", u"divide", u"oslash", u"ugrave",
-             u"uacute", u"ucirc", u"uuml", u"yacute", u"thorn", u"yuml",
+            u"nbsp",   u"iexcl",  u"cent",   u"pound",  u"curren", u"yen",    u"brvbar", u"sect",   u"uml",
+            u"copy",   u"ordf",   u"laquo",  u"not",    u"shy",    u"reg",    u"macr",   u"deg",    u"plusmn",
+            u"sup2",   u"sup3",   u"acute",  u"micro",  u"para",   u"middot", u"cedil",  u"sup1",   u"ordm",
+            u"raquo",  u"frac14", u"frac12", u"frac34", u"iquest", u"Agrave", u"Aacute", u"Acirc",  u"Atilde",
+            u"Auml",   u"Aring",  u"AElig",  u"Ccedil", u"Egrave", u"Eacute", u"Ecirc",  u"Euml",   u"Igrave",
+            u"Iacute", u"Icirc",  u"Iuml",   u"ETH",    u"Ntilde", u"Ograve", u"Oacute", u"Ocirc",  u"Otilde",
+            u"Ouml",   u"times",  u"Oslash", u"Ugrave", u"Uacute", u"Ucirc",  u"Uuml",   u"Yacute", u"THORN",
+            u"szlig",  u"agrave", u"aacute", u"acirc",  u"atilde", u"auml",   u"aring",  u"aelig",  u"ccedil",
+            u"egrave", u"eacute", u"ecirc",  u"euml",   u"igrave", u"iacute", u"icirc",  u"iuml",   u"eth",
+            u"ntilde", u"ograve", u"oacute", u"ocirc",  u"otilde", u"ouml",   u"divide", u"oslash", u"ugrave",
+            u"uacute", u"ucirc",  u"uuml",   u"yacute", u"thorn",  u"yuml",
         };
         char16_t code = 0xA0;
         for (QStringView name : latin1)
@@ -41,8 +42,8 @@ const QHash<QStringView, char16_t> &namedEntities()
 // Tags that end a block of text: the next text starts on a line of its own.
 bool endsBlock(QStringView name)
 {
-    static const QStringView names[] = {u"div", u"p", u"li", u"tr", u"h1", u"h2", u"h3", u"h4",
-                                        u"h5", u"h6", u"ul", u"ol", u"table", u"blockquote", u"pre", u"hr"};
+    static const QStringView names[] = {u"div", u"p",  u"li", u"tr", u"h1",    u"h2",         u"h3",  u"h4",
+                                        u"h5",  u"h6", u"ul", u"ol", u"table", u"blockquote", u"pre", u"hr"};
     for (QStringView known : names) {
         if (name.compare(known, Qt::CaseInsensitive) == 0)
             return true;
@@ -150,7 +151,8 @@ NoteText NoteText::fromHtml(QStringView html)
                 ++note.pictures;
             } else if (!tag.startsWith(u'/') && (name.compare(u"script", Qt::CaseInsensitive) == 0 ||
                                                  name.compare(u"style", Qt::CaseInsensitive) == 0)) {
-                const qsizetype end = html.indexOf(QString(u"</"_s + name.toString()), i, Qt::CaseInsensitive);
+                const qsizetype end =
+                    html.indexOf(QString(u"</"_s + name.toString()), i, Qt::CaseInsensitive);
                 i = end < 0 ? size : end;
             } else if (name.compare(u"br", Qt::CaseInsensitive) == 0) {
                 out.lineBreak();

@@ -80,7 +80,8 @@ Card readOldEntry(QXmlStreamReader &xml)
 // report it at a line of its own choosing.
 bool isMisencoded(const QByteArray &bytes)
 {
-    if (QStringConverter::encodingForData(bytes, u'<').value_or(QStringConverter::Utf8) != QStringConverter::Utf8)
+    if (QStringConverter::encodingForData(bytes, u'<').value_or(QStringConverter::Utf8) !=
+        QStringConverter::Utf8)
         return false;
     QXmlStreamReader declaration(bytes);
     declaration.readNext();
@@ -97,12 +98,13 @@ bool isMisencoded(const QByteArray &bytes)
 Result<ImportedSet> read(const QByteArray &bytes)
 {
     if (isMisencoded(bytes))
-        return Error::document(u"it is not UTF-8 text, which it says it is (save it as UTF-8 and import it again)."_s);
+        return Error::document(
+            u"it is not UTF-8 text, which it says it is (save it as UTF-8 and import it again)."_s);
     QXmlStreamReader xml(bytes);
     if (!xml.readNextStartElement() || xml.name() != u"kvtml"_s) {
         if (xml.hasError())
-            return Error::document(u"it is not well-formed XML: %1 (line %2)."_s.arg(xml.errorString())
-                                       .arg(xml.lineNumber()));
+            return Error::document(
+                u"it is not well-formed XML: %1 (line %2)."_s.arg(xml.errorString()).arg(xml.lineNumber()));
         return Error::document(u"it is not a KDE vocabulary file (its root element is not kvtml)."_s);
     }
     ImportedSet set;

@@ -31,21 +31,27 @@ bool fill(QSqlDatabase &db, const QList<Note> &notes, const QList<std::pair<qint
     QJsonObject deckJson;
     for (const auto &[id, path] : decks)
         deckJson.insert(QString::number(id), QJsonObject{{u"id"_s, id}, {u"name"_s, path}});
-    const QString decksText =
-        layout == DeckTable::Json ? QString::fromUtf8(QJsonDocument(deckJson).toJson(QJsonDocument::Compact)) : u"{}"_s;
-    if (!run(query, u"CREATE TABLE col (id INTEGER PRIMARY KEY, crt INTEGER, mod INTEGER, scm INTEGER, ver INTEGER, "
-                    "dty INTEGER, usn INTEGER, ls INTEGER, conf TEXT, models TEXT, decks TEXT, dconf TEXT, tags TEXT)"_s) ||
-        !run(query, u"CREATE TABLE notes (id INTEGER PRIMARY KEY, guid TEXT, mid INTEGER, mod INTEGER, usn INTEGER, "
-                    "tags TEXT, flds TEXT, sfld TEXT, csum INTEGER, flags INTEGER, data TEXT)"_s) ||
+    const QString decksText = layout == DeckTable::Json
+                                  ? QString::fromUtf8(QJsonDocument(deckJson).toJson(QJsonDocument::Compact))
+                                  : u"{}"_s;
+    if (!run(
+            query,
+            u"CREATE TABLE col (id INTEGER PRIMARY KEY, crt INTEGER, mod INTEGER, scm INTEGER, ver INTEGER, "
+            "dty INTEGER, usn INTEGER, ls INTEGER, conf TEXT, models TEXT, decks TEXT, dconf TEXT, tags TEXT)"_s) ||
+        !run(query,
+             u"CREATE TABLE notes (id INTEGER PRIMARY KEY, guid TEXT, mid INTEGER, mod INTEGER, usn INTEGER, "
+             "tags TEXT, flds TEXT, sfld TEXT, csum INTEGER, flags INTEGER, data TEXT)"_s) ||
         !run(query, u"CREATE TABLE cards (id INTEGER PRIMARY KEY, nid INTEGER, did INTEGER, ord INTEGER)"_s))
         return false;
-    query.prepare(u"INSERT INTO col (id, ver, decks, models, conf, dconf, tags) VALUES (1, 11, ?, '{}', '{}', '{}', '{}')"_s);
+    query.prepare(
+        u"INSERT INTO col (id, ver, decks, models, conf, dconf, tags) VALUES (1, 11, ?, '{}', '{}', '{}', '{}')"_s);
     query.addBindValue(decksText);
     if (!query.exec())
         return false;
     if (layout == DeckTable::Table) {
-        if (!run(query, u"CREATE TABLE decks (id INTEGER PRIMARY KEY, name TEXT, mtime_secs INTEGER, usn INTEGER, "
-                        "common BLOB, kind BLOB)"_s))
+        if (!run(query,
+                 u"CREATE TABLE decks (id INTEGER PRIMARY KEY, name TEXT, mtime_secs INTEGER, usn INTEGER, "
+                 "common BLOB, kind BLOB)"_s))
             return false;
         for (const auto &[id, path] : decks) {
             query.prepare(u"INSERT INTO decks (id, name) VALUES (?, ?)"_s);
@@ -75,7 +81,8 @@ bool fill(QSqlDatabase &db, const QList<Note> &notes, const QList<std::pair<qint
 
 } // namespace
 
-QByteArray collection(const QList<Note> &notes, const QList<std::pair<qint64, QString>> &decks, DeckTable layout)
+QByteArray collection(const QList<Note> &notes, const QList<std::pair<qint64, QString>> &decks,
+                      DeckTable layout)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"collection"_s);

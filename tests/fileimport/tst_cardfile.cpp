@@ -76,23 +76,28 @@ void TestCardFile::readsPackages_data()
     const QList<std::pair<qint64, QString>> decks{{1, u"Default"_s}, {7, u"Languages::Spanish"_s}};
 
     QTest::newRow("collection.anki2, decks as JSON")
-        << u"spanish.apkg"_s << Entries{{u"collection.anki2"_s, PackageMaker::collection(spanish, decks)}, {u"media"_s, "{}"}}
+        << u"spanish.apkg"_s
+        << Entries{{u"collection.anki2"_s, PackageMaker::collection(spanish, decks)}, {u"media"_s, "{}"}}
         << u"Spanish"_s << spanishCards << QStringList();
 
-    const QByteArray stub = PackageMaker::collection({{{u"Please update"_s, u"to read this"_s}}}, {{1, u"Default"_s}});
+    const QByteArray stub =
+        PackageMaker::collection({{{u"Please update"_s, u"to read this"_s}}}, {{1, u"Default"_s}});
     QTest::newRow("collection.anki21 beside the old name's stub, a decks table")
         << u"spanish.apkg"_s
         << Entries{{u"collection.anki2"_s, stub},
                    {u"collection.anki21"_s, PackageMaker::collection(spanish, decks, DeckTable::Table)}}
         << u"Spanish"_s << spanishCards << QStringList();
 
-    const QList<Note> mixed{{{u"cell"_s, u"unit of life"_s}, 2}, {{u"Hello"_s, u"Hi"_s}, 1}, {{u"atom"_s, u"?"_s}, 2}};
+    const QList<Note> mixed{
+        {{u"cell"_s, u"unit of life"_s}, 2}, {{u"Hello"_s, u"Hi"_s}, 1}, {{u"atom"_s, u"?"_s}, 2}};
     QTest::newRow(".colpkg named by the deck with most cards")
         << u"collection.colpkg"_s
         << Entries{{u"collection.anki21"_s,
-                    PackageMaker::collection(mixed, {{1, u"Default"_s}, {2, u"Biology"_s}}, DeckTable::Table)}}
+                    PackageMaker::collection(mixed, {{1, u"Default"_s}, {2, u"Biology"_s}},
+                                             DeckTable::Table)}}
         << u"Biology"_s
-        << QList<Card>{{u"cell"_s, u"unit of life"_s}, {u"Hello"_s, u"Hi"_s}, {u"atom"_s, u"?"_s}} << QStringList();
+        << QList<Card>{{u"cell"_s, u"unit of life"_s}, {u"Hello"_s, u"Hi"_s}, {u"atom"_s, u"?"_s}}
+        << QStringList();
 
     const QList<Note> html{
         {{u"<b>der</b> Hund<br>(m.)"_s, u"the dog [sound:hund.mp3]<img src=\"dog.jpg\">"_s}, 1},
@@ -130,13 +135,15 @@ void TestCardFile::refusesBadPackages_data()
 
     const QString prefix = u"Couldn't import bad.apkg: "_s;
     QTest::newRow("not a zip") << Entries{} << prefix + u"it is not a zip archive (Not a zip archive)."_s;
-    QTest::newRow("no collection") << Entries{{u"media"_s, "{}"}}
-                                   << prefix + u"it holds no collection (collection.anki2 or collection.anki21)."_s;
+    QTest::newRow("no collection")
+        << Entries{{u"media"_s, "{}"}}
+        << prefix + u"it holds no collection (collection.anki2 or collection.anki21)."_s;
     QTest::newRow("only the newest format")
         << Entries{{u"collection.anki2"_s, PackageMaker::collection({{{u"Please update"_s, u"x"_s}}}, {})},
                    {u"collection.anki21b"_s, "zstd bytes"}}
-        << prefix + u"it is in the newest package format, which Quillet cannot read yet (export it again with "
-                    "support for older versions)."_s;
+        << prefix +
+               u"it is in the newest package format, which Quillet cannot read yet (export it again with "
+               "support for older versions)."_s;
     QTest::newRow("collection that is not SQLite")
         << Entries{{u"collection.anki2"_s, QByteArray(4096, 'x')}}
         << prefix + u"its collection does not read (file is not a database Unable to execute statement)."_s;
@@ -183,7 +190,8 @@ void TestCardFile::readsDebianVocabularyFiles_data()
     QTest::newRow("version 2, two translations")
         << u"bg/animals.kvtml"_s << u"animals.kvtml"_s
         << Card{u"\u043C\u0435\u0447\u043A\u0430"_s,
-                u"\u0413\u043E\u043B\u044F\u043C\u043E, \u043A\u0430\u0444\u044F\u0432\u043E \u0438 \u0441\u043F\u0438 "
+                u"\u0413\u043E\u043B\u044F\u043C\u043E, \u043A\u0430\u0444\u044F\u0432\u043E \u0438 "
+                u"\u0441\u043F\u0438 "
                 u"\u043F\u0440\u0435\u0437 \u0437\u0438\u043C\u0430\u0442\u0430"_s}
         << qsizetype(55);
     QTest::newRow("version 2, one translation and its comment")
@@ -247,9 +255,10 @@ void TestCardFile::readsOtherFiles_data()
 
     QTest::newRow("CSV named by the file") << u"Spanish Verbs.csv"_s << "front,back\nser,to be\n"_ba
                                            << u"Spanish Verbs"_s << QList<Card>{{u"ser"_s, u"to be"_s}};
-    QTest::newRow("TSV, upper-case suffix") << u"words.TSV"_s << "a, b\tc\n"_ba << u"words"_s
-                                            << QList<Card>{{u"a, b"_s, u"c"_s}};
-    QTest::newRow("text with semicolons") << u"list.txt"_s << "a;b\n"_ba << u"list"_s << QList<Card>{{u"a"_s, u"b"_s}};
+    QTest::newRow("TSV, upper-case suffix")
+        << u"words.TSV"_s << "a, b\tc\n"_ba << u"words"_s << QList<Card>{{u"a, b"_s, u"c"_s}};
+    QTest::newRow("text with semicolons")
+        << u"list.txt"_s << "a;b\n"_ba << u"list"_s << QList<Card>{{u"a"_s, u"b"_s}};
     QTest::newRow("vocabulary, version 1 with its title")
         << u"old.kvtml"_s
         << "<?xml version=\"1.0\"?>\n<kvtml title=\"Old words\"><e><o>Haus</o><t>house</t><t>home</t></e>"
@@ -257,8 +266,10 @@ void TestCardFile::readsOtherFiles_data()
         << u"Old words"_s << QList<Card>{{u"Haus"_s, u"house"_s}};
     QTest::newRow("vocabulary, version 2 without a title")
         << u"new.kvtml"_s
-        << "<kvtml version=\"2.0\"><entries><entry id=\"0\"><translation id=\"0\"><text>Haus</text></translation>"
-           "<translation id=\"1\"><text>house</text><comment>not this</comment></translation></entry></entries>"
+        << "<kvtml version=\"2.0\"><entries><entry id=\"0\"><translation "
+           "id=\"0\"><text>Haus</text></translation>"
+           "<translation id=\"1\"><text>house</text><comment>not "
+           "this</comment></translation></entry></entries>"
            "</kvtml>"_ba
         << u"new"_s << QList<Card>{{u"Haus"_s, u"house"_s}};
 }
@@ -281,24 +292,29 @@ void TestCardFile::refusesUnreadableFiles_data()
     QTest::addColumn<QByteArray>("bytes"); // none: the file is not made
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("unknown type") << u"cards.pdf"_s << "%PDF"_ba
-                                  << u"Couldn't import cards.pdf: Quillet imports .csv, .tsv, .txt, .kvtml, .apkg and "
-                                     ".colpkg files."_s;
-    QTest::newRow("missing") << u"gone.csv"_s << QByteArray() << u"Couldn't import gone.csv: there is no such file."_s;
+    QTest::newRow("unknown type")
+        << u"cards.pdf"_s << "%PDF"_ba
+        << u"Couldn't import cards.pdf: Quillet imports .csv, .tsv, .txt, .kvtml, .apkg and "
+           ".colpkg files."_s;
+    QTest::newRow("missing") << u"gone.csv"_s << QByteArray()
+                             << u"Couldn't import gone.csv: there is no such file."_s;
     QTest::newRow("empty") << u"empty.kvtml"_s << ""_ba << u"Couldn't import empty.kvtml: it is empty."_s;
     QTest::newRow("header only") << u"header.csv"_s << "front,back\n"_ba << noCard(u"header.csv"_s);
     QTest::newRow("damaged XML") << u"cut.kvtml"_s << "<kvtml version=\"2.0\">\n<entries><entry>"_ba
                                  << u"Couldn't import cut.kvtml: it is not well-formed XML: Premature end of "
                                     "document. (line 2)."_s;
     QTest::newRow("vocabulary in Latin-1 that says UTF-8")
-        << u"latin.kvtml"_s << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kvtml><e><o>bj\xF6rn</o><t>bear</t></e></kvtml>"_ba
+        << u"latin.kvtml"_s
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kvtml><e><o>bj\xF6rn</o><t>bear</t></e></kvtml>"_ba
         << misencodedError(u"latin.kvtml"_s);
     QTest::newRow("vocabulary in Latin-1 that says so")
-        << u"latin1.kvtml"_s << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<kvtml><e><o>bj\xF6rn</o></e></kvtml>"_ba
+        << u"latin1.kvtml"_s
+        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<kvtml><e><o>bj\xF6rn</o></e></kvtml>"_ba
         << noCard(u"latin1.kvtml"_s);
-    QTest::newRow("other XML") << u"page.kvtml"_s << "<html><body/></html>"_ba
-                               << u"Couldn't import page.kvtml: it is not a KDE vocabulary file (its root element "
-                                  "is not kvtml)."_s;
+    QTest::newRow("other XML")
+        << u"page.kvtml"_s << "<html><body/></html>"_ba
+        << u"Couldn't import page.kvtml: it is not a KDE vocabulary file (its root element "
+           "is not kvtml)."_s;
 }
 
 void TestCardFile::refusesUnreadableFiles()

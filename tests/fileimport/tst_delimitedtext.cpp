@@ -29,15 +29,15 @@ void TestDelimitedText::splitsRecords_data()
     QTest::addColumn<Rows>("rows");
 
     QTest::newRow("plain, no final line end") << u"a,b\nc,d"_s << Rows{{u"a"_s, u"b"_s}, {u"c"_s, u"d"_s}};
-    QTest::newRow("CRLF and lone CR") << u"a,b\r\nc,d\re,f\r\n"_s
-                                      << Rows{{u"a"_s, u"b"_s}, {u"c"_s, u"d"_s}, {u"e"_s, u"f"_s}};
+    QTest::newRow("CRLF and lone CR")
+        << u"a,b\r\nc,d\re,f\r\n"_s << Rows{{u"a"_s, u"b"_s}, {u"c"_s, u"d"_s}, {u"e"_s, u"f"_s}};
     QTest::newRow("delimiter, quotes and line breaks quoted")
         << u"\"a,1\",\"say \"\"hi\"\"\"\n\"two\r\nlines\",\"x\ny\"\n"_s
         << Rows{{u"a,1"_s, u"say \"hi\""_s}, {u"two\nlines"_s, u"x\ny"_s}};
-    QTest::newRow("blank lines give no record") << u"\n\na,b\n\n\r\nc,d\n\n"_s
-                                                << Rows{{u"a"_s, u"b"_s}, {u"c"_s, u"d"_s}};
-    QTest::newRow("empty fields kept") << u"a,\n,b\n\"\"\n"_s
-                                       << Rows{{u"a"_s, u""_s}, {u""_s, u"b"_s}, {u""_s}};
+    QTest::newRow("blank lines give no record")
+        << u"\n\na,b\n\n\r\nc,d\n\n"_s << Rows{{u"a"_s, u"b"_s}, {u"c"_s, u"d"_s}};
+    QTest::newRow("empty fields kept")
+        << u"a,\n,b\n\"\"\n"_s << Rows{{u"a"_s, u""_s}, {u""_s, u"b"_s}, {u""_s}};
     QTest::newRow("bare quote and text after a closing quote kept")
         << u"5\" screen,\"a\"b\n"_s << Rows{{u"5\" screen"_s, u"ab"_s}};
     QTest::newRow("other delimiters are text") << u"a;b\tc"_s << Rows{{u"a;b\tc"_s}};
@@ -85,6 +85,7 @@ void TestDelimitedText::detectsDelimiter_data()
     QTest::newRow("semicolon, with commas in some rows") << u"perro;dog, hound\ngato;cat\n"_s << QChar(u';');
     QTest::newRow("comma, with a semicolon in one row") << u"perro,dog; hound\ngato,cat\n"_s << QChar(u',');
     QTest::newRow("comma inside quotes does not count") << u"\"a,b\";c\n\"d,e\";f\n"_s << QChar(u';');
+    QTest::newRow("a record cut short by its quote still counts") << u"a,\"b\n"_s << QChar(u',');
     QTest::newRow("both on every line: semicolon") << u"a;b,c\nd;e,f\n"_s << QChar(u';');
 }
 
@@ -102,13 +103,15 @@ void TestDelimitedText::readsCards_data()
     QTest::addColumn<QStringList>("notes");
 
     const QList<Card> two{{u"perro"_s, u"dog"_s}, {u"gato"_s, u"cat"_s}};
-    QTest::newRow("front/back header skipped") << "Front,Back\nperro,dog\ngato,cat\n"_ba << two << QStringList();
+    QTest::newRow("front/back header skipped")
+        << "Front,Back\nperro,dog\ngato,cat\n"_ba << two << QStringList();
     QTest::newRow("question/answer header skipped, any case")
         << " QUESTION ;answer\nperro;dog\ngato;cat"_ba << two << QStringList();
-    QTest::newRow("header only on the first row") << "perro,dog\nfront,back\n"_ba
-                                                  << QList<Card>{{u"perro"_s, u"dog"_s}, {u"front"_s, u"back"_s}}
-                                                  << QStringList();
-    QTest::newRow("UTF-8 byte-order mark, CRLF") << "\xEF\xBB\xBF" "front,back\r\nperro,dog\r\ngato,cat\r\n"_ba
+    QTest::newRow("header only on the first row")
+        << "perro,dog\nfront,back\n"_ba << QList<Card>{{u"perro"_s, u"dog"_s}, {u"front"_s, u"back"_s}}
+        << QStringList();
+    QTest::newRow("UTF-8 byte-order mark, CRLF") << "\xEF\xBB\xBF"
+                                                    "front,back\r\nperro,dog\r\ngato,cat\r\n"_ba
                                                  << two << QStringList();
     QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
     QTest::newRow("UTF-16 with a byte-order mark")
@@ -119,8 +122,9 @@ void TestDelimitedText::readsCards_data()
     QTest::newRow("rows without both sides counted")
         << "perro,dog\nalone\n,nothing\ngato,cat\nempty,  \n"_ba << two
         << QStringList{u"3 rows without both a front and a back were left out"_s};
-    QTest::newRow("one row without a back") << "perro,dog\ngato,cat\nalone,\n"_ba << two
-                                            << QStringList{u"1 row without both a front and a back was left out"_s};
+    QTest::newRow("one row without a back")
+        << "perro,dog\ngato,cat\nalone,\n"_ba << two
+        << QStringList{u"1 row without both a front and a back was left out"_s};
 }
 
 void TestDelimitedText::readsCards()
