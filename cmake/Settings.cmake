@@ -7,6 +7,8 @@ set(QUILLET_OWNER "vantrel" CACHE STRING "Owner of the deck repository")
 # No public relay exists: without one the quiz says that no tutor is set up.
 set(QUILLET_TUTOR_HOST "" CACHE STRING "Tutor relay host (empty: none)")
 set(QUILLET_PROJECT_URL "https://github.com/vantrel/quillet" CACHE STRING "Project web address")
+# Where the GitHub command-line tool may be installed, tried in this order.
+set(QUILLET_GH_LOCATIONS "/usr/bin/gh;/usr/local/bin/gh" CACHE STRING "Locations of the gh tool, tried in order")
 set(QUILLET_BUILD_NUMBER "1" CACHE STRING "Build number shown beside the version")
 # Image services whose page addresses are rewritten to direct image addresses, and the
 # conversion proxy that turns SVG drawings into PNG (each overridable by its environment variable).
@@ -24,3 +26,5 @@ set(QUILLET_GIPHY_DOMAIN "giphy.com" CACHE STRING "Giphy GIF pages (host suffix)
 set(QUILLET_GIPHY_MEDIA_BASE "https://media.giphy.com/media/" CACHE STRING "Direct Giphy GIF file")
 set(QUILLET_IMAGE_PROXY_BASE "https://wsrv.nl/" CACHE STRING "Image-conversion proxy for SVG to PNG")
 set(QUILLET_SPEECH_ENGINE "auto" CACHE STRING "Text-to-speech engine: auto (speech-dispatcher when the desktop runs it, else flite), speechd or flite")
+# The third flashcard site whose title suffix (a bar, then this brand) the importer drops.
+set(QUILLET_THIRD_SITE_BRAND "Cardmeadow.com" CACHE STRING "Brand of the third flashcard site, as its domain name")

@@ -36,6 +36,7 @@ AppCore::AppCore(Setup setup)
       m_network(std::make_unique<QNetworkAccessManager>()), m_http(std::make_unique<Http>(*m_network)),
       m_preferences(std::make_unique<Preferences>(m_setup.preferencesDirectory)),
       m_store(std::make_unique<DeckStore>(*m_preferences, *m_http, m_setup.deckSource)),
+      m_github(std::make_unique<GitHubService>(*m_http, m_setup.github)),
       m_progress(std::make_unique<ProgressStore>(*m_preferences, m_setup.clock)),
       m_voiceDecks(m_setup.voiceReadsOfflineCopy ? std::unique_ptr<DeckSource>(std::make_unique<OfflineDecks>(
                                                        *m_preferences, *m_http, m_setup.deckSource))
@@ -82,6 +83,7 @@ std::unique_ptr<GapTimer> AppCore::makeGapTimer()
 void AppCore::provideTo(QQmlEngine &engine)
 {
     RootInstance::provide(engine, *m_store);
+    RootInstance::provide(engine, *m_github);
     RootInstance::provide(engine, *m_progress);
     RootInstance::provide(engine, *m_cardSpeaker);
     RootInstance::provide(engine, *m_imageLoader);

@@ -3,6 +3,7 @@
 #include "AppConfig.h"
 #include "DeckSource.h"
 #include "DeckStore.h"
+#include "GitHubService.h"
 #include "ImageServices.h"
 #include "Preferences.h"
 #include "ProgressStore.h"
@@ -33,9 +34,9 @@ class VoiceActions;
 class VoiceQuizEngine;
 
 // The window-free half of the composition root: the process's one preferences store, HTTP
-// client, deck store, progress store, image client, speech engine, read-aloud speaker, voice quiz with its
-// media-key remote, the voice actions on the bus and the maker of quiz runs, and the clock and
-// random source they are built with. The app window and the voice commands stand on it; nothing
+// client, deck store, repository client, progress store, image client, speech engine, read-aloud speaker,
+// voice quiz with its media-key remote, the voice actions on the bus and the maker of quiz runs, and the
+// clock and random source they are built with. The app window and the voice commands stand on it; nothing
 // else builds any of these.
 class AppCore
 {
@@ -60,6 +61,8 @@ public:
         std::function<std::unique_ptr<Synthesiser>()> makeSynthesiser;
         // By default one on the monotonic clock.
         std::function<std::unique_ptr<GapTimer>()> makeGapTimer;
+        // The contents API, the command-line tool and the credential store item the token comes from.
+        GitHubService::Setup github;
     };
 
     // The user's cache folder, under "images".
@@ -73,6 +76,7 @@ public:
     Preferences &preferences() { return *m_preferences; }
     Http &http() { return *m_http; }
     DeckStore &store() { return *m_store; }
+    GitHubService &github() { return *m_github; }
     ProgressStore &progress() { return *m_progress; }
     ImageLoader &imageLoader() { return *m_imageLoader; }
     SpeechEngine &speechEngine() { return *m_speechEngine; }
@@ -104,6 +108,7 @@ private:
     std::unique_ptr<Http> m_http;
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<DeckStore> m_store;
+    std::unique_ptr<GitHubService> m_github;
     std::unique_ptr<ProgressStore> m_progress;
     std::unique_ptr<DeckSource> m_voiceDecks;
     std::unique_ptr<ImageLoader> m_imageLoader;

@@ -15,7 +15,7 @@ namespace {
 // Written out rather than QCommandLineParser's, which wants an application object; 80 columns.
 constexpr char usage[] = R"(Usage: quillet [--demo] [--quiz DECK] [--self-test] [--report-first-frame]
        quillet voice [--say WORDS]... | --listen | [--listen-file WAV]...
-       quillet import --dry-run FILE
+       quillet import [--name NAME] [--dry-run] FILE|LINK
        quillet validate [--strict] FILE
        quillet format [--in-place] FILE
        quillet help | --help | --version
@@ -39,12 +39,18 @@ Voice actions, spoken and printed, without a window:
     --listen-file WAV    hear the next utterance from a 16-bit PCM WAV
                          recording instead (repeatable)
 
-Cards from another flashcard program:
+Cards from another flashcard program's file or a flashcard web page, read as
+the import screen reads them:
   import FILE            read a CSV or TSV file (.csv, .tsv, .txt), a KDE
                          vocabulary file (.kvtml) or an Anki package (.apkg,
-                         .colpkg)
-    --dry-run            print its cards, front<TAB>back, one a line, and what
-                         was left out; save nothing (saving is still to come)
+                         .colpkg), print the cards found (front, a tab, back;
+                         one a line) and what was left out, and save them as
+                         the deck named by the file, or merge them into the
+                         deck of that name
+  import LINK            load the page, print what it says and the cards found,
+                         and save them the same way, named by the page title
+    --name NAME          name the deck NAME instead
+    --dry-run            print the cards and save nothing
 
 Commands for a decks.json edited by hand (a FILE of - reads standard input);
 both warn about members the app ignores and drops when it writes, members
@@ -59,10 +65,12 @@ given twice, deck ids used twice and empty ids or names:
   -h, --help             print this help
   -v, --version          print the version and build number
 
-Exit status: 0 done; 1 the document or the imported file does not read or
-cannot be written (or has warnings, with --strict), or, by voice, the deck is
-not found or the decks do not load; 2 a mistake on the command line, or a last
-utterance that matched no phrase.
+Exit status: 0 done; 1 the document does not read or cannot be written (or
+has warnings, with --strict), or, by voice, the deck is not found or the decks
+do not load, or, for import, the file does not read, no cards were found or
+the save failed; 2 a
+mistake on the command line (or a LINK that is not one), or a last utterance
+that matched no phrase.
 )";
 
 void print(std::FILE *stream, const QByteArray &bytes)
@@ -126,25 +134,6 @@ CommandOutput runDocumentCommand(const QString &command, const QStringList &argu
     return formatDocument(files.first(), parser.isSet(inPlace));
 }
 
-// `arguments` starts with "import".
-CommandOutput runImport(const QStringList &arguments)
-{
-    const QCommandLineOption help = helpOption();
-    const QCommandLineOption dryRun(u"dry-run"_s);
-    QCommandLineParser parser;
-    parser.addOptions({help, dryRun});
-    if (!parser.parse(arguments))
-        return parseError(parser);
-    if (parser.isSet(help))
-        return printed(usage);
-    const QStringList files = parser.positionalArguments();
-    if (files.size() != 1)
-        return usageError(u"import takes one FILE."_s);
-    if (!parser.isSet(dryRun))
-        return usageError(u"import only prints the cards for now: give --dry-run."_s);
-    return printCardFile(files.first());
-}
-
 // `arguments` starts with "voice".
 int runVoice(int argc, char **argv, const QStringList &arguments)
 {
@@ -169,6 +158,27 @@ int runVoice(int argc, char **argv, const QStringList &arguments)
             return finish(usageError(u"--say needs the words of an utterance."_s));
     }
     runVoiceCommand(argc, argv, input);
+}
+
+// `arguments` starts with "import".
+int runImport(int argc, char **argv, const QStringList &arguments)
+{
+    const QCommandLineOption help = helpOption();
+    const QCommandLineOption name(u"name"_s, QString(), u"NAME"_s);
+    const QCommandLineOption dryRun(u"dry-run"_s);
+    QCommandLineParser parser;
+    parser.addOptions({help, name, dryRun});
+    if (!parser.parse(arguments))
+        return finish(parseError(parser));
+    if (parser.isSet(help))
+        return finish(printed(usage));
+    const QStringList sources = parser.positionalArguments();
+    if (sources.size() != 1)
+        return finish(usageError(u"import takes one FILE or LINK."_s));
+    runImportCommand(argc, argv,
+                     {sources.constFirst(),
+                      parser.isSet(name) ? std::optional(parser.value(name)) : std::nullopt,
+                      parser.isSet(dryRun)});
 }
 
 } // namespace
@@ -206,9 +216,9 @@ std::variant<int, LaunchOptions> runCommandLine(int argc, char **argv)
         return finish(printed(usage));
     if (name == u"validate"_s || name == u"format"_s)
         return finish(runDocumentCommand(name, command));
-    if (name == u"import"_s)
-        return finish(runImport(command));
     if (name == u"voice"_s)
         return runVoice(argc, argv, command);
+    if (name == u"import"_s)
+        return runImport(argc, argv, command);
     return finish(usageError(u"unknown command '%1'."_s.arg(name)));
 }

@@ -47,6 +47,12 @@ Page {
                     font.weight: Font.DemiBold
                     Layout.fillWidth: true
                 }
+                BarButton {
+                    objectName: "importButton"
+                    symbol: "square.and.arrow.down"
+                    label: qsTr("Import cards from a web page")
+                    onClicked: Navigation.showImport()
+                }
                 // A refresh over shown decks changes nothing on screen until it ends, so the
                 // button says that it runs.
                 Item {

@@ -62,6 +62,39 @@ ThemedWindow {
         onActivated: Navigation.back()
     }
 
+    // The import sheet is the only screen with a web view: the browser engine loads the first time
+    // it opens, never at start, and each opening starts empty.
+    Popup {
+        id: importSheet
+
+        objectName: "importSheet"
+        parent: Overlay.overlay
+        width: parent.width
+        height: parent.height
+        padding: 0
+        modal: true
+        visible: Navigation.sheet === Navigation.Import
+        closePolicy: Popup.CloseOnEscape
+        onClosed: Navigation.closeSheet()
+
+        contentItem: Loader {
+            id: importView
+
+            active: importSheet.visible
+            focus: true
+            source: "qrc:/qt/qml/Quillet/WebImport/ImportView.qml"
+        }
+
+        Connections {
+            target: importView.item
+            ignoreUnknownSignals: true
+
+            function onCloseRequested() {
+                Navigation.closeSheet();
+            }
+        }
+    }
+
     StackView {
         id: stack
 

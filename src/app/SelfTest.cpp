@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -19,9 +20,17 @@ namespace {
 
 QStringList problems;
 
+// Qt 6.4's QtWebEngine module says these of its own types when the import screen first loads it.
+bool isWebEngineTypeWarning(const QString &message)
+{
+    static const QRegularExpression own(
+        u"^(QWebEngineCertificateError|QWebEngineFullScreenRequest|QWebEngineLoadingInfo) is neither a QObject"_s);
+    return own.match(message).hasMatch();
+}
+
 void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtDebugMsg || type == QtInfoMsg)
+    if (type == QtDebugMsg || type == QtInfoMsg || isWebEngineTypeWarning(message))
         return;
     problems.append(context.file
                         ? u"%1:%2: %3"_s.arg(QString::fromUtf8(context.file)).arg(context.line).arg(message)

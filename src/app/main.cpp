@@ -1,4 +1,5 @@
 #include "AppConfig.h"
+#include "BrowserProcess.h"
 #include "CommandLine.h"
 #include "DemoRepository.h"
 #include "FirstFrameReport.h"
@@ -12,12 +13,14 @@
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Quillet_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Quillet_AuthoringPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_MediaPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_ModelPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_QuizPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_SpeechPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_StudyPlugin)
 Q_IMPORT_QML_PLUGIN(Quillet_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Quillet_WebImportPlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +31,7 @@ int main(int argc, char *argv[])
         return *exitCode;
     const LaunchOptions options = std::get<LaunchOptions>(command);
 
+    BrowserProcess::prepare();
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(u"quillet"_s);
     QGuiApplication::setApplicationDisplayName(u"Quillet"_s);
@@ -47,6 +51,8 @@ int main(int argc, char *argv[])
         }
         // The local server is the demo's tutor relay and image-conversion proxy too.
         const QString origin = setup.deckSource.adjusted(QUrl::RemovePath).toString();
+        std::printf("Demo flashcard page to import: %s/media/flashcards.html\n", qPrintable(origin));
+        std::fflush(stdout);
         setup.tutorHost = origin;
         setup.imageServices.imageProxyBase = origin + u"/convert"_s;
     }

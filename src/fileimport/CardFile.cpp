@@ -25,13 +25,27 @@ Result<QByteArray> readText(QFile &file)
     return bytes;
 }
 
+bool isDelimited(const QString &suffix)
+{
+    return suffix == u"csv"_s || suffix == u"tsv"_s || suffix == u"txt"_s;
+}
+
+bool isVocabulary(const QString &suffix)
+{
+    return suffix == u"kvtml"_s;
+}
+
+bool isPackage(const QString &suffix)
+{
+    return suffix == u"apkg"_s || suffix == u"colpkg"_s;
+}
+
 Result<ImportedSet> readByType(const QFileInfo &info)
 {
     const QString suffix = info.suffix().toLower();
-    const bool delimited = suffix == u"csv"_s || suffix == u"tsv"_s || suffix == u"txt"_s;
-    const bool vocabulary = suffix == u"kvtml"_s;
-    const bool package = suffix == u"apkg"_s || suffix == u"colpkg"_s;
-    if (!delimited && !vocabulary && !package)
+    const bool vocabulary = isVocabulary(suffix);
+    const bool package = isPackage(suffix);
+    if (!isDelimited(suffix) && !vocabulary && !package)
         return Error::document(u"Quillet imports .csv, .tsv, .txt, .kvtml, .apkg and .colpkg files."_s);
     if (!info.exists())
         return Error::notFound(u"there is no such file."_s);
@@ -53,6 +67,12 @@ Result<ImportedSet> readByType(const QFileInfo &info)
 }
 
 } // namespace
+
+bool hasCardFileSuffix(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return isDelimited(suffix) || isVocabulary(suffix) || isPackage(suffix);
+}
 
 Result<ImportedSet> readCardFile(const QString &path)
 {

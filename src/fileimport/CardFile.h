@@ -10,5 +10,8 @@
 // packages). A file that gives no card is an error naming the file and what is wrong.
 Result<ImportedSet> readCardFile(const QString &path);
 
+// Whether `path` ends in one of the suffixes readCardFile reads.
+bool hasCardFileSuffix(const QString &path);
+
 // Text files above this are refused before they are read.
 inline constexpr qint64 maxTextFileBytes = qint64(64) << 20;

@@ -6,6 +6,7 @@
 #include "OffThread.h"
 #include "Preferences.h"
 
+#include <QCryptographicHash>
 #include <QPointer>
 #include <algorithm>
 #include <chrono>
@@ -13,8 +14,9 @@
 
 using namespace Qt::StringLiterals;
 
-DeckStore::DeckStore(Preferences &preferences, Http &http, QUrl source, QObject *parent)
-    : QObject(parent), m_preferences(preferences), m_http(http), m_source(std::move(source))
+DeckStore::DeckStore(Preferences &preferences, Http &http, QUrl source, Clock clock, QObject *parent)
+    : QObject(parent), m_preferences(preferences), m_http(http), m_source(std::move(source)),
+      m_clock(std::move(clock))
 {}
 
 DeckStore::~DeckStore() = default;
@@ -92,7 +94,15 @@ QCoro::Task<> DeckStore::load()
         failure = reply.error();
     } else if (std::optional<Error> refused = statusError(reply.value())) {
         failure = std::move(refused);
+    } else if (co_await isStaleCopy(reply->body)) {
+        // What the decks are is already known from the commit.
+        if (!self)
+            co_return;
+        loadEnded();
+        co_return;
     } else {
+        if (!self)
+            co_return;
         Result<DeckFile> document = co_await readOffThread(reply->body);
         if (!self)
             co_return;
@@ -154,6 +164,48 @@ std::optional<Error> DeckStore::statusError(const HttpReply &reply)
     if (!reply.reasonPhrase.isEmpty())
         answer += u' ' + reply.reasonPhrase;
     return Error::httpStatus(reply.status, answer);
+}
+
+QString DeckStore::blobSha(QByteArrayView bytes)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData("blob " + QByteArray::number(bytes.size()) + '\0');
+    hash.addData(bytes);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QCoro::Task<> DeckStore::publishCommitted(QByteArray bytes, DeckFile document, QString replacedSha)
+{
+    // A load under way brings a document older than this commit.
+    const quint64 generation = ++m_generation;
+    m_started = true;
+    m_downloaded = true;
+    m_staleSha = std::move(replacedSha);
+    m_staleUntil = m_clock() + staleCopyWindow;
+    setFailure(std::nullopt);
+    setOfflineNotice(QString());
+    setDecks(std::move(document.decks));
+    QPointer<DeckStore> self(this);
+    const Result<void> cached = co_await writeCache(bytes);
+    if (self && !cached && !superseded(generation))
+        setFailure(cached.error().prefixed(u"Couldn't keep the decks for offline use: "_s));
+}
+
+QCoro::Task<bool> DeckStore::isStaleCopy(const QByteArray &body)
+{
+    if (m_staleSha.isEmpty())
+        co_return false;
+    const QString staleSha = m_staleSha;
+    QPointer<DeckStore> self(this);
+    const QString sha = co_await offThread([body] { return blobSha(body); });
+    if (!self)
+        co_return false;
+    if (sha == staleSha && m_clock() < m_staleUntil)
+        co_return true;
+    // Another document: the raw host has caught up, or someone else committed since.
+    if (m_staleSha == staleSha)
+        m_staleSha.clear();
+    co_return false;
 }
 
 void DeckStore::refresh()

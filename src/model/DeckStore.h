@@ -6,6 +6,8 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QUrl>
+#include <chrono>
+#include <functional>
 #include <optional>
 
 class Http;
@@ -26,8 +28,12 @@ class DeckStore : public QObject
 
 public:
     static inline const QString cacheKey = QStringLiteral("decksCache");
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // How long after a commit a download of the revision it replaced counts as the raw host's stale copy.
+    static constexpr std::chrono::minutes staleCopyWindow{10};
 
-    DeckStore(Preferences &preferences, Http &http, QUrl source = rawURL(), QObject *parent = nullptr);
+    DeckStore(Preferences &preferences, Http &http, QUrl source = rawURL(),
+              Clock clock = std::chrono::steady_clock::now, QObject *parent = nullptr);
     ~DeckStore() override;
 
     // The raw file of decks.json on the branch "main" of the deck repository.
@@ -56,6 +62,14 @@ public:
     // Starts a load without waiting for it (the refresh action).
     Q_INVOKABLE void refresh();
 
+    // After a commit of `document` (`bytes` as committed) that replaced the revision `replacedSha`:
+    // publishes its decks and keeps the bytes as the offline copy. The raw host serves the file a
+    // commit replaced for minutes afterwards, so until a download brings another document, and
+    // for staleCopyWindow at most, a download of the replaced revision is not published.
+    QCoro::Task<> publishCommitted(QByteArray bytes, DeckFile document, QString replacedSha);
+    // The Git blob sha of a file's bytes, as the repository service names revisions.
+    static QString blobSha(QByteArrayView bytes);
+
 Q_SIGNALS:
     void decksChanged();
     void loadingChanged();
@@ -71,10 +85,13 @@ private:
     // A load started after this one has made its result stale.
     bool superseded(quint64 generation) const { return generation != m_generation; }
     void loadEnded();
+    // Whether `body` is the revision the last commit replaced, as the raw host serves it for a while.
+    QCoro::Task<bool> isStaleCopy(const QByteArray &body);
 
     Preferences &m_preferences;
     Http &m_http;
     QUrl m_source;
+    Clock m_clock;
 
     QList<Deck> m_decks;
     bool m_loading = false;
@@ -84,4 +101,7 @@ private:
     bool m_downloaded = false; // a download has read, so the cache no longer shows first
     quint64 m_generation = 0;  // of the load started last
     int m_running = 0;         // loads under way
+    // The revision the last commit replaced, while the raw host may still serve it, and until when.
+    QString m_staleSha;
+    std::chrono::steady_clock::time_point m_staleUntil;
 };

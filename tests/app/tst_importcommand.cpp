@@ -5,7 +5,7 @@
 
 using namespace Qt::StringLiterals;
 
-// quillet import, run as a user would run it, with no display.
+// quillet import of a file, run as a user would run it, with no display.
 class ImportCommandTest : public QObject
 {
     Q_OBJECT
@@ -46,7 +46,7 @@ Run quillet(const QStringList &arguments)
 void ImportCommandTest::dryRun_data()
 {
     QTest::addColumn<QStringList>("options");
-    QTest::addColumn<QByteArray>("file"); // written as words.csv, given last
+    QTest::addColumn<QByteArray>("file"); // written as words.csv (unless null), given last
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("out");
     QTest::addColumn<QByteArray>("err");
@@ -54,17 +54,16 @@ void ImportCommandTest::dryRun_data()
     const QByteArray csv = "front,back\nperro,\"dog\nhound\"\n\"tab\there\",x\nalone\n";
     QTest::newRow("cards, one a line; notes on standard error")
         << QStringList{u"--dry-run"_s} << csv << 0 << "perro\tdog hound\ntab here\tx\n"_ba
-        << "words: 2 cards\n1 row without both a front and a back was left out\n"_ba;
+        << "1 row without both a front and a back was left out\n"_ba;
     QTest::newRow("a damaged file")
         << QStringList{u"--dry-run"_s} << "a,\"b\n"_ba << 1 << ""_ba
-        << "Couldn't import words.csv: the quoted field that starts on line 1 is not "
+        << "quillet: Couldn't import words.csv: the quoted field that starts on line 1 is not "
            "closed.\n"_ba;
-    QTest::newRow("without --dry-run")
-        << QStringList() << csv << 2 << ""_ba
-        << "quillet: import only prints the cards for now: give --dry-run. Try "
-           "'quillet --help'.\n"_ba;
+    QTest::newRow("a missing file is a file, not a link")
+        << QStringList{u"--dry-run"_s, u"--name"_s, u"x"_s} << QByteArray() << 1 << ""_ba
+        << "quillet: Couldn't import words.csv: there is no such file.\n"_ba;
     QTest::newRow("two files") << QStringList{u"--dry-run"_s, u"other.csv"_s} << csv << 2 << ""_ba
-                               << "quillet: import takes one FILE. Try 'quillet --help'.\n"_ba;
+                               << "quillet: import takes one FILE or LINK. Try 'quillet --help'.\n"_ba;
 }
 
 void ImportCommandTest::dryRun()
@@ -75,10 +74,12 @@ void ImportCommandTest::dryRun()
     QFETCH(QByteArray, out);
     QFETCH(QByteArray, err);
     const QString path = m_folder.filePath(u"words.csv"_s);
-    QFile csv(path);
-    QVERIFY(csv.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    csv.write(file);
-    csv.close();
+    QFile::remove(path);
+    if (!file.isNull()) {
+        QFile csv(path);
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write(file);
+    }
 
     const Run run = quillet(QStringList{u"import"_s} + options + QStringList{path});
     QCOMPARE(run.err, err);
@@ -96,7 +97,7 @@ void ImportCommandTest::printsDebianVocabularyFile()
     QVERIFY2(run.out.startsWith("Katze\tDieses beliebte Haustier schnurrt.\n"),
              run.out.left(200).constData());
     QCOMPARE(run.out.count('\n'), 47);
-    QCOMPARE(run.err, "Tiere: 47 cards\n"_ba);
+    QCOMPARE(run.err, ""_ba);
 }
 
 QTEST_GUILESS_MAIN(ImportCommandTest)

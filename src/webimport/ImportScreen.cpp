@@ -1,0 +1,164 @@
+#include "ImportScreen.h"
+
+#include "DeckStore.h"
+#include "DocumentPublisher.h"
+#include "GitHubService.h"
+#include "ImportChanges.h"
+
+using namespace Qt::StringLiterals;
+
+ImportScreen::ImportScreen(QObject *parent) : QObject(parent)
+{
+    connect(&m_engine, &ImportEngine::loadingChanged, this, &ImportScreen::canFetchChanged);
+    connect(&m_engine, &ImportEngine::resultChanged, this, [this] {
+        takeTitle();
+        Q_EMIT resultChanged();
+        Q_EMIT canSaveChanged();
+    });
+}
+
+ImportScreen::~ImportScreen() = default;
+
+QString ImportScreen::slug(const QString &name)
+{
+    return ImportChanges::slug(name);
+}
+
+QString ImportScreen::sourceLabel(const QString &link)
+{
+    const QUrl url(link, QUrl::StrictMode);
+    return url.isValid() && !url.host().isEmpty() ? url.host() : u"the web"_s;
+}
+
+void ImportScreen::setStore(DeckStore *store)
+{
+    if (m_store == store)
+        return;
+    m_store = store;
+    m_publisher.reset();
+    Q_EMIT servicesChanged();
+}
+
+void ImportScreen::setGithub(GitHubService *github)
+{
+    if (m_github == github)
+        return;
+    m_github = github;
+    m_publisher.reset();
+    Q_EMIT servicesChanged();
+}
+
+void ImportScreen::setLink(const QString &link)
+{
+    if (m_link == link)
+        return;
+    m_link = link;
+    Q_EMIT linkChanged();
+    Q_EMIT canFetchChanged();
+}
+
+void ImportScreen::setDeckName(const QString &name)
+{
+    if (m_deckName == name)
+        return;
+    m_deckName = name;
+    Q_EMIT deckNameChanged();
+    Q_EMIT canSaveChanged();
+}
+
+// A title that arrives never replaces a name in the field, even one typed before it came.
+void ImportScreen::takeTitle()
+{
+    const auto &result = m_engine.result();
+    if (m_deckName.isEmpty() && result && !result->title.isEmpty())
+        setDeckName(result->title);
+}
+
+bool ImportScreen::canFetch() const
+{
+    return !m_link.isEmpty() && !m_engine.loading();
+}
+
+QString ImportScreen::fetchLabel() const
+{
+    return m_engine.loading() ? u"Loading\u2026"_s : u"Fetch cards"_s;
+}
+
+QString ImportScreen::cardsHeading() const
+{
+    const auto &result = m_engine.result();
+    return result ? u"%1 cards"_s.arg(result->cards.size()) : QString();
+}
+
+QVariantList ImportScreen::preview() const
+{
+    QVariantList cards;
+    if (const auto &result = m_engine.result()) {
+        for (const Card &card : result->cards.first(std::min<qsizetype>(previewSize, result->cards.size())))
+            cards.append(QVariantMap{{u"front"_s, card.front}, {u"back"_s, card.back}});
+    }
+    return cards;
+}
+
+QString ImportScreen::moreText() const
+{
+    const auto &result = m_engine.result();
+    if (!result || result->cards.size() <= previewSize)
+        return {};
+    return u"\u2026 and %1 more"_s.arg(result->cards.size() - previewSize);
+}
+
+bool ImportScreen::canSave() const
+{
+    return !m_busy && m_engine.hasResult() && !ImportChanges::trimmed(m_deckName).isEmpty();
+}
+
+QString ImportScreen::saveLabel() const
+{
+    return m_busy ? u"Saving\u2026"_s : u"Save as deck"_s;
+}
+
+void ImportScreen::fetch()
+{
+    m_engine.load(m_link);
+}
+
+void ImportScreen::save()
+{
+    saveCards();
+}
+
+QCoro::Task<> ImportScreen::saveCards()
+{
+    const auto &result = m_engine.result();
+    if (m_busy || !result || !m_store || !m_github)
+        co_return;
+    if (!m_publisher)
+        m_publisher = std::make_unique<DocumentPublisher>(*m_github, *m_store);
+    setBusy(true);
+    const ImportChanges changes(m_deckName, result->cards, sourceLabel(m_link));
+    const DeckFile expected{m_store->decks()};
+    QPointer<ImportScreen> self(this);
+    // The store has reloaded when the publisher reports a success; a screen closed meanwhile lets
+    // the save end without it.
+    const Result<void> saved = co_await m_publisher->publish(changes.change(expected));
+    if (!self)
+        co_return;
+    setSaved(saved ? changes.savedText(expected) : saved.error().description());
+    setBusy(false);
+}
+
+void ImportScreen::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    Q_EMIT busyChanged();
+    Q_EMIT canSaveChanged();
+}
+
+void ImportScreen::setSaved(const QString &text)
+{
+    m_saved = text;
+    Q_EMIT savedChanged();
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "DeckStore.h"
+#include "GitHubService.h"
+#include "ImportEngine.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <optional>
+
+class DocumentPublisher;
+
+// The import screen's state: the link, the engine that reads the page, the preview of what it
+// found, the deck name (taken from the page title while the field is empty) and the save, which
+// adds a new deck or merges into the deck of the same id, commits, and waits for the store to
+// reload before it ends. The store and the repository client come from the screen.
+class ImportScreen : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(DeckStore *store READ store WRITE setStore NOTIFY servicesChanged)
+    Q_PROPERTY(GitHubService *github READ github WRITE setGithub NOTIFY servicesChanged)
+    Q_PROPERTY(ImportEngine *engine READ engine CONSTANT)
+    Q_PROPERTY(QString link READ link WRITE setLink NOTIFY linkChanged)
+    Q_PROPERTY(QString deckName READ deckName WRITE setDeckName NOTIFY deckNameChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QString saved READ saved NOTIFY savedChanged)
+    Q_PROPERTY(bool canFetch READ canFetch NOTIFY canFetchChanged)
+    Q_PROPERTY(QString fetchLabel READ fetchLabel NOTIFY canFetchChanged)
+    Q_PROPERTY(QString cardsHeading READ cardsHeading NOTIFY resultChanged)
+    Q_PROPERTY(QVariantList preview READ preview NOTIFY resultChanged)
+    Q_PROPERTY(QString moreText READ moreText NOTIFY resultChanged)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY canSaveChanged)
+    Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY busyChanged)
+
+public:
+    static constexpr int previewSize = 6;
+
+    explicit ImportScreen(QObject *parent = nullptr);
+    ~ImportScreen() override;
+
+    // The deck id of a deck name.
+    static QString slug(const QString &name);
+    // The host of `link` as typed, or "the web" when it has none.
+    static QString sourceLabel(const QString &link);
+
+    DeckStore *store() const { return m_store; }
+    void setStore(DeckStore *store);
+    GitHubService *github() const { return m_github; }
+    void setGithub(GitHubService *github);
+    ImportEngine *engine() { return &m_engine; }
+
+    const QString &link() const { return m_link; }
+    void setLink(const QString &link);
+    const QString &deckName() const { return m_deckName; }
+    void setDeckName(const QString &name);
+    bool busy() const { return m_busy; }
+    QString saved() const { return m_saved.value_or(QString()); }
+    bool hasSaved() const { return m_saved.has_value(); }
+
+    bool canFetch() const;
+    QString fetchLabel() const;
+    QString cardsHeading() const;
+    QVariantList preview() const;
+    QString moreText() const;
+    bool canSave() const;
+    QString saveLabel() const;
+
+    // Loads the page of the link (Return in the field, or the button).
+    Q_INVOKABLE void fetch();
+    // Saves the engine's cards as the named deck; nothing while a save runs or without cards.
+    Q_INVOKABLE void save();
+    // The same, awaited.
+    QCoro::Task<> saveCards();
+
+Q_SIGNALS:
+    void servicesChanged();
+    void linkChanged();
+    void deckNameChanged();
+    void busyChanged();
+    void savedChanged();
+    void canFetchChanged();
+    void resultChanged();
+    void canSaveChanged();
+
+private:
+    void takeTitle();
+    void setBusy(bool busy);
+    void setSaved(const QString &text);
+
+    QPointer<DeckStore> m_store;
+    QPointer<GitHubService> m_github;
+    ImportEngine m_engine;
+    // Made with the services; kept for the screen's life, since it remembers how its last save ended.
+    std::unique_ptr<DocumentPublisher> m_publisher;
+    QString m_link;
+    QString m_deckName;
+    bool m_busy = false;
+    std::optional<QString> m_saved;
+};

@@ -1,0 +1,208 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillet.Model
+import Quillet.Authoring
+import Quillet.Ui
+import Quillet.WebImport
+
+// The import sheet: a page's address, the page itself, and what was found in it, saved as a deck.
+Page {
+    id: view
+
+    // The sheet's Close button was chosen: whoever opened the sheet closes it.
+    signal closeRequested
+
+    readonly property ImportScreen screen: ImportScreen {
+        store: DeckStore
+        github: GitHubService
+    }
+
+    implicitWidth: 520
+    implicitHeight: 720
+    title: qsTr("Import Cards")
+
+    header: ToolBar {
+        leftPadding: 4
+        rightPadding: 8
+
+        background: Rectangle {
+            implicitHeight: 44
+            color: Theme.barBackground
+
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: Theme.tileBorder
+            }
+        }
+
+        RowLayout {
+            anchors.fill: parent
+
+            ToolButton {
+                objectName: "importClose"
+                text: qsTr("Close")
+                onClicked: view.closeRequested()
+            }
+            Label {
+                text: view.title
+                font.pixelSize: Theme.headlineSize
+                font.weight: Font.DemiBold
+                horizontalAlignment: Text.AlignHCenter
+                Layout.fillWidth: true
+            }
+            // Balances the Close button, so the title sits in the middle.
+            Item {
+                implicitWidth: 64
+            }
+        }
+    }
+
+    component SectionHeading: Label {
+        font.pixelSize: Theme.footnoteSize
+        font.capitalization: Font.AllUppercase
+        color: Theme.secondaryText
+        topPadding: Theme.padding
+        Layout.fillWidth: true
+    }
+
+    ScrollView {
+        id: scroller
+
+        anchors.fill: parent
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            width: scroller.availableWidth - 2 * Theme.padding
+            x: Theme.padding
+            spacing: 8
+
+            SectionHeading {
+                text: qsTr("Flashcard set link")
+            }
+            TextField {
+                objectName: "importLink"
+                text: view.screen.link
+                placeholderText: "https://quizlet.com/\u2026"
+                inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                selectByMouse: true
+                focus: true
+                Layout.fillWidth: true
+                onTextEdited: view.screen.link = text
+                onAccepted: view.screen.fetch()
+            }
+            Button {
+                objectName: "importFetch"
+                text: view.screen.fetchLabel
+                enabled: view.screen.canFetch
+                onClicked: view.screen.fetch()
+            }
+            Label {
+                objectName: "importStatus"
+                visible: text !== ""
+                text: view.screen.engine.status
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: Theme.footnoteSize
+                color: Theme.secondaryText
+                Layout.fillWidth: true
+            }
+
+            SectionHeading {
+                text: qsTr("Page")
+            }
+            Rectangle {
+                objectName: "importPage"
+                radius: 12
+                color: Theme.cardBackground
+                border.color: Theme.tileBorder
+                clip: true
+                Layout.fillWidth: true
+                Layout.preferredHeight: view.screen.engine.hasResult ? 120 : 320
+
+                PageView {
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    engine: view.screen.engine
+                }
+            }
+            Label {
+                text: qsTr("Loads like a full web browser, so sites that want a real browser still work. If it "
+                           + "shows a press-and-hold check, do it right here.")
+                wrapMode: Text.Wrap
+                font.pixelSize: Theme.footnoteSize
+                color: Theme.secondaryText
+                Layout.fillWidth: true
+            }
+
+            ColumnLayout {
+                objectName: "importCards"
+                visible: view.screen.engine.hasResult
+                spacing: 8
+                Layout.fillWidth: true
+                Layout.bottomMargin: Theme.padding
+
+                SectionHeading {
+                    text: view.screen.cardsHeading
+                }
+                TextField {
+                    objectName: "importDeckName"
+                    text: view.screen.deckName
+                    placeholderText: qsTr("Deck name")
+                    selectByMouse: true
+                    Layout.fillWidth: true
+                    onTextEdited: view.screen.deckName = text
+                }
+                Repeater {
+                    model: view.screen.preview
+
+                    ColumnLayout {
+                        required property var modelData
+
+                        spacing: 2
+                        Layout.fillWidth: true
+
+                        Label {
+                            text: parent.modelData.front
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            Layout.fillWidth: true
+                        }
+                        Label {
+                            text: parent.modelData.back
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.pixelSize: Theme.captionSize
+                            color: Theme.secondaryText
+                            Layout.fillWidth: true
+                        }
+                    }
+                }
+                Label {
+                    objectName: "importMore"
+                    visible: text !== ""
+                    text: view.screen.moreText
+                    font.pixelSize: Theme.captionSize
+                    color: Theme.secondaryText
+                }
+                Button {
+                    objectName: "importSave"
+                    text: view.screen.saveLabel
+                    enabled: view.screen.canSave
+                    onClicked: view.screen.save()
+                }
+                Label {
+                    objectName: "importSaved"
+                    visible: text !== ""
+                    text: view.screen.saved
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: Theme.footnoteSize
+                    Layout.fillWidth: true
+                }
+            }
+        }
+    }
+}

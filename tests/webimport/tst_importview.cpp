@@ -1,0 +1,203 @@
+#include "BrowserProcess.h"
+#include "DeckDocument.h"
+#include "FindItem.h"
+#include "ImportScreen.h"
+#include "RepositoryServer.h"
+#include "TestSetup.h"
+#include "WebPageHarness.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(Quillet_AuthoringPlugin)
+Q_IMPORT_QML_PLUGIN(Quillet_ModelPlugin)
+Q_IMPORT_QML_PLUGIN(Quillet_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Quillet_WebImportPlugin)
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+constexpr int pageWait = 15000;
+} // namespace
+
+// The import sheet on a core of its own, over the local repository server's decks and fixture pages.
+class ImportViewTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void previewShowsSixCardsAndCountsTheRest_data();
+    void previewShowsSixCardsAndCountsTheRest();
+    void deckNameComesFromTheTitleOnlyWhileEmpty();
+    void fetchButtonFollowsTheFieldAndTheLoad();
+
+private:
+    QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
+    ImportScreen &screen() const { return *m_view->property("screen").value<ImportScreen *>(); }
+    void typeInto(const QString &field, const QString &text);
+    QUrl page(const QString &name, const QString &rest = {}) const
+    {
+        return QUrl(m_server->baseUrl().toString() + u"/media/"_s + name + rest);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<RepositoryServer> m_server;
+    std::unique_ptr<AppCore> m_core;
+    std::unique_ptr<QQmlEngine> m_qml;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<QQuickItem> m_view;
+};
+
+// The browser engine's start prints warnings of its own once per process; they pass before the
+// tests begin to fail on warnings.
+void ImportViewTest::initTestCase()
+{
+    WebPageHarness warmUp;
+    QString errors;
+    QVERIFY2(warmUp.start(&errors), qPrintable(errors));
+}
+
+void ImportViewTest::init()
+{
+    WebPageHarness::failOnOtherWarnings();
+    m_home = std::make_unique<QTemporaryDir>();
+    QFile decks(m_home->filePath(u"decks.json"_s));
+    QVERIFY(decks.open(QIODevice::WriteOnly));
+    decks.write(DeckDocument::write(DeckFile{{deckOf(u"biology"_s, u"Biology"_s, 3)}}));
+    decks.close();
+    m_server = std::make_unique<RepositoryServer>(u"owner"_s, m_home->path());
+    m_server->setMediaFolder(QStringLiteral(QUILLET_TEST_DATA "/pages"));
+    QVERIFY(m_server->listen());
+
+    m_core = std::make_unique<AppCore>(testSetup(m_home->filePath(u"core"_s), m_server->decksUrl()));
+    m_qml = std::make_unique<QQmlEngine>();
+    m_qml->addImportPath(u"qrc:/qt/qml"_s);
+    m_core->provideTo(*m_qml);
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(520, 860);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+    QQmlComponent component(m_qml.get(), QUrl(u"qrc:/qt/qml/Quillet/WebImport/ImportView.qml"_s));
+    QVERIFY2(!component.isError(), qPrintable(component.errorString()));
+    m_view.reset(qobject_cast<QQuickItem *>(component.create()));
+    QVERIFY2(m_view, qPrintable(component.errorString()));
+    m_view->setParentItem(m_window->contentItem());
+    m_view->setSize(m_window->size());
+    m_view->forceActiveFocus();
+    screen().engine()->setRetryInterval(50ms);
+}
+
+void ImportViewTest::cleanup()
+{
+    m_view.reset();
+    m_window.reset();
+    m_qml.reset();
+    m_core.reset();
+    m_server.reset();
+    m_home.reset();
+}
+
+void ImportViewTest::typeInto(const QString &field, const QString &text)
+{
+    QQuickItem *input = item(field);
+    QVERIFY(input);
+    input->forceActiveFocus();
+    for (const QChar character : text)
+        QTest::keyClick(m_window.get(), character.toLatin1());
+}
+
+void ImportViewTest::previewShowsSixCardsAndCountsTheRest_data()
+{
+    QTest::addColumn<int>("cards");
+    QTest::addColumn<QString>("more");
+
+    QTest::newRow("six") << 6 << QString();
+    QTest::newRow("seven") << 7 << u"\u2026 and 1 more"_s;
+    QTest::newRow("thirty") << 30 << u"\u2026 and 24 more"_s;
+}
+
+void ImportViewTest::previewShowsSixCardsAndCountsTheRest()
+{
+    QFETCH(int, cards);
+    QFETCH(QString, more);
+
+    QQuickItem *pane = item(u"importPage"_s);
+    QVERIFY(pane);
+    QCOMPARE(pane->height(), 320.0);
+    QVERIFY(!item(u"importCards"_s)->isVisible());
+
+    typeInto(u"importLink"_s, page(u"numbered.html"_s, u"?count=%1"_s.arg(cards)).toString());
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(item(u"importCards"_s)->isVisible(), pageWait);
+    QCOMPARE(item(u"importStatus"_s)->property("text").toString(), u"%1 cards found"_s.arg(cards));
+    QCOMPARE(screen().cardsHeading(), u"%1 cards"_s.arg(cards));
+    QCOMPARE(screen().preview().size(), 6);
+    QCOMPARE(screen().preview().constLast().toMap().value(u"back"_s).toString(), u"Back 6"_s);
+    QCOMPARE(item(u"importMore"_s)->isVisible(), !more.isEmpty());
+    QCOMPARE(item(u"importMore"_s)->property("text").toString(), more);
+    QTRY_COMPARE(pane->height(), 120.0);
+}
+
+void ImportViewTest::deckNameComesFromTheTitleOnlyWhileEmpty()
+{
+    screen().setLink(page(u"numbered.html"_s).toString());
+    screen().fetch();
+    QTRY_VERIFY_WITH_TIMEOUT(screen().engine()->hasResult(), pageWait);
+    QCOMPARE(item(u"importDeckName"_s)->property("text").toString(), u"Numbers"_s);
+    QVERIFY(item(u"importSave"_s)->isEnabled());
+
+    // Emptied by the user and typed again before the next page's title arrives: the typed name stays.
+    screen().setDeckName(QString());
+    QVERIFY(!item(u"importSave"_s)->isEnabled());
+    typeInto(u"importDeckName"_s, u"My own"_s);
+    screen().setLink(page(u"terms.html"_s).toString());
+    screen().fetch();
+    QTRY_COMPARE_WITH_TIMEOUT(screen().engine()->status(), u"2 cards found"_s, pageWait);
+    QCOMPARE(screen().deckName(), u"My own"_s);
+    QCOMPARE(item(u"importDeckName"_s)->property("text").toString(), u"My own"_s);
+
+    screen().setDeckName(u" \t "_s);
+    QVERIFY(!item(u"importSave"_s)->isEnabled());
+}
+
+void ImportViewTest::fetchButtonFollowsTheFieldAndTheLoad()
+{
+    QQuickItem *fetch = item(u"importFetch"_s);
+    QVERIFY(!fetch->isEnabled());
+    typeInto(u"importLink"_s, u"  "_s);
+    QVERIFY(fetch->isEnabled());
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QCOMPARE(item(u"importStatus"_s)->property("text").toString(), u"That doesn't look like a link"_s);
+
+    screen().setLink(page(u"delayed.html"_s, u"?after=100000"_s).toString());
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                      fetch->mapToScene(QPointF(fetch->width() / 2, fetch->height() / 2)).toPoint());
+    QCOMPARE(fetch->property("text").toString(), u"Loading\u2026"_s);
+    QVERIFY(!fetch->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(screen().engine()->status(), u"No cards found on that page"_s, pageWait);
+    QCOMPARE(fetch->property("text").toString(), u"Fetch cards"_s);
+    QVERIFY(fetch->isEnabled());
+}
+
+int main(int argc, char *argv[])
+{
+    BrowserProcess::prepare();
+    QGuiApplication application(argc, argv);
+    ImportViewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_importview.moc"
