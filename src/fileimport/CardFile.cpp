@@ -74,6 +74,11 @@ bool hasCardFileSuffix(const QString &path)
     return isDelimited(suffix) || isVocabulary(suffix) || isPackage(suffix);
 }
 
+QString cardFilePatterns()
+{
+    return u"*.csv *.tsv *.txt *.kvtml *.apkg *.colpkg"_s;
+}
+
 Result<ImportedSet> readCardFile(const QString &path)
 {
     const QFileInfo info(path);

@@ -13,5 +13,8 @@ Result<ImportedSet> readCardFile(const QString &path);
 // Whether `path` ends in one of the suffixes readCardFile reads.
 bool hasCardFileSuffix(const QString &path);
 
+// Those suffixes as a file dialog's filter: "*.csv *.tsv …".
+QString cardFilePatterns();
+
 // Text files above this are refused before they are read.
 inline constexpr qint64 maxTextFileBytes = qint64(64) << 20;

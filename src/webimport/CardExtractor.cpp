@@ -58,7 +58,8 @@ QString brandPattern(const QString &brand)
     QString pattern;
     for (const QChar unit : brand) {
         const char16_t code = unit.unicode();
-        if ((code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z') || (code >= u'0' && code <= u'9'))
+        if ((code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z') ||
+            (code >= u'0' && code <= u'9'))
             pattern.append(unit);
         else
             pattern.append(u"\\\\u"_s + QString::number(uint(code), 16).rightJustified(4, u'0'));

@@ -14,9 +14,9 @@ namespace CardExtractor {
 
 struct Result
 {
-    QString title;     // the page title without a flashcard site's suffix
-    qint64 count = 0;  // pairs found
-    QList<Card> cards; // front and back only
+    QString title;        // the page title without a flashcard site's suffix
+    qint64 count = 0;     // pairs found
+    QList<Card> cards;    // front and back only
     bool blocked = false; // the page looks like a human check or an access refusal
 
     friend bool operator==(const Result &, const Result &) = default;

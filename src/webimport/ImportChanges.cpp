@@ -89,7 +89,8 @@ DocumentPublisher::Change ImportChanges::change(const DeckFile &expected) const
         message,
         [self, message, text](DeckFile &document) -> Result<void> {
             if (self.commitMessage(document) != message || self.savedText(document) != text)
-                return Error::usage(u"The deck changed since the decks were loaded: refresh and save again."_s);
+                return Error::usage(
+                    u"The deck changed since the decks were loaded: refresh and save again."_s);
             self.applyTo(document);
             return {};
         },

@@ -31,8 +31,8 @@ const QString timedOutText = u"The request timed out."_s;
 
 QString wrapped(const QString &script)
 {
-    return u"(() => { try { return {value: %1}; } catch (error) { return {error: String(error)}; } })()"_s.arg(
-        script);
+    return u"(() => { try { return {value: %1}; } catch (error) { return {error: String(error)}; } })()"_s
+        .arg(script);
 }
 
 } // namespace
@@ -111,7 +111,8 @@ void ImportEngine::load(const QString &link)
         m_view->setProperty("url", *address);
 }
 
-void ImportEngine::viewLoadingChanged(int status, int errorDomain, bool isErrorPage, const QString &errorString)
+void ImportEngine::viewLoadingChanged(int status, int errorDomain, bool isErrorPage,
+                                      const QString &errorString)
 {
     if (status == LoadStartedStatus)
         return;
@@ -150,8 +151,8 @@ void ImportEngine::poll()
     QJSEngine::setObjectOwnership(attempt, QJSEngine::JavaScriptOwnership);
     const QJSValue callback =
         js->evaluate(u"(attempt => answer => attempt.answer(answer))"_s).call({js->newQObject(attempt)});
-    QMetaObject::invokeMethod(m_view, "runJavaScript", Q_ARG(QString, m_script), Q_ARG(uint, applicationWorld),
-                              Q_ARG(QJSValue, callback));
+    QMetaObject::invokeMethod(m_view, "runJavaScript", Q_ARG(QString, m_script),
+                              Q_ARG(uint, applicationWorld), Q_ARG(QJSValue, callback));
 }
 
 void ImportEngine::handle(const QVariant &answer, int generation)
@@ -161,7 +162,8 @@ void ImportEngine::handle(const QVariant &answer, int generation)
     const QVariantMap outcome = answer.toMap();
     const QVariant value = outcome.value(u"value"_s);
     const std::optional<CardExtractor::Result> decoded =
-        value.typeId() == QMetaType::QString ? CardExtractor::decode(value.toString().toUtf8()) : std::nullopt;
+        value.typeId() == QMetaType::QString ? CardExtractor::decode(value.toString().toUtf8())
+                                             : std::nullopt;
     if (decoded && decoded->count >= 1) {
         m_result = decoded;
         Q_EMIT resultChanged();

@@ -53,7 +53,8 @@ public:
     Q_INVOKABLE void load(const QString &link);
     // The view's loadingChanged, told by its status, error domain, error page flag and error text
     // (QWebEngineLoadingInfo's).
-    Q_INVOKABLE void viewLoadingChanged(int status, int errorDomain, bool isErrorPage, const QString &errorString);
+    Q_INVOKABLE void viewLoadingChanged(int status, int errorDomain, bool isErrorPage,
+                                        const QString &errorString);
 
     // The address load() asks for, or nothing when the link is unusable.
     static std::optional<QUrl> pageAddress(const QString &link);

@@ -50,8 +50,8 @@ public:
             *errors = component.errorString();
             return false;
         }
-        m_view.reset(qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({{QStringLiteral("engine"), QVariant::fromValue(&m_engine)}})));
+        m_view.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            {{QStringLiteral("engine"), QVariant::fromValue(&m_engine)}})));
         if (!m_view) {
             *errors = component.errorString();
             return false;

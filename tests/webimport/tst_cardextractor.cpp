@@ -25,12 +25,12 @@ void CardExtractorTest::decodesOnlyTheWholeRecord_data()
     QTest::newRow("whole")
         << R"({"title":"Set","count":2,"cards":[{"front":"a","back":"1"},{"front":"b","back":"2"}],"blocked":false})"_ba
         << std::optional(two);
-    QTest::newRow("none found, blocked")
-        << R"({"title":"","count":0,"cards":[],"blocked":true})"_ba
-        << std::optional(CardExtractor::Result{{}, 0, {}, true});
+    QTest::newRow("none found, blocked") << R"({"title":"","count":0,"cards":[],"blocked":true})"_ba
+                                         << std::optional(CardExtractor::Result{{}, 0, {}, true});
     QTest::newRow("markup stays text")
         << R"({"title":"<b>x</b>","count":1,"cards":[{"front":"<img src=x>","back":"&amp;"}],"blocked":false})"_ba
-        << std::optional(CardExtractor::Result{u"<b>x</b>"_s, 1, {Card{u"<img src=x>"_s, u"&amp;"_s}}, false});
+        << std::optional(
+               CardExtractor::Result{u"<b>x</b>"_s, 1, {Card{u"<img src=x>"_s, u"&amp;"_s}}, false});
 
     const std::optional<CardExtractor::Result> none;
     QTest::newRow("not JSON") << "Looking"_ba << none;

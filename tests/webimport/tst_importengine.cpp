@@ -73,7 +73,8 @@ void ImportEngineTest::linksAreNormalised_data()
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("address"); // empty: unusable
 
-    QTest::newRow("no scheme, spaces around") << u"  example.org/set/1 \n"_s << u"https://example.org/set/1"_s;
+    QTest::newRow("no scheme, spaces around")
+        << u"  example.org/set/1 \n"_s << u"https://example.org/set/1"_s;
     QTest::newRow("http kept") << u"http://example.org/a"_s << u"http://example.org/a"_s;
     QTest::newRow("only spaces") << u"   "_s << QString();
     QTest::newRow("scheme without host") << u"https://"_s << QString();
@@ -103,8 +104,8 @@ void ImportEngineTest::eachStrategyFindsItsPairs_data()
         << QList<Card>{{u"Kitten"_s, u"A young cat"_s}, {u"Queen"_s, u"A female cat"_s}};
     QTest::newRow("definition list before tables")
         << u"list.html"_s << u"Capitals"_s << QList<Card>{{u"France"_s, u"Paris"_s}, {u"Italy"_s, u"Rome"_s}};
-    QTest::newRow("rows of two cells") << u"table.html"_s << u"Elements"_s
-                                       << QList<Card>{{u"H"_s, u"Hydrogen"_s}, {u"Li"_s, u"Lithium"_s}};
+    QTest::newRow("rows of two cells")
+        << u"table.html"_s << u"Elements"_s << QList<Card>{{u"H"_s, u"Hydrogen"_s}, {u"Li"_s, u"Lithium"_s}};
 }
 
 void ImportEngineTest::eachStrategyFindsItsPairs()
@@ -144,8 +145,9 @@ void ImportEngineTest::titleSuffixIsRemoved()
     QFETCH(QString, pageTitle);
     QFETCH(QString, title);
 
-    engine().load(m_harness->page(u"titled.html"_s, u"#"_s + QString::fromUtf8(QUrl::toPercentEncoding(pageTitle)))
-                      .toString(QUrl::FullyEncoded));
+    engine().load(
+        m_harness->page(u"titled.html"_s, u"#"_s + QString::fromUtf8(QUrl::toPercentEncoding(pageTitle)))
+            .toString(QUrl::FullyEncoded));
     QTRY_VERIFY2_WITH_TIMEOUT(engine().hasResult(), qPrintable(engine().status()), pageWait);
     QCOMPARE(engine().result()->title, title);
 }
