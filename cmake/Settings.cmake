@@ -9,6 +9,9 @@ set(QUILLET_TUTOR_HOST "" CACHE STRING "Tutor relay host (empty: none)")
 set(QUILLET_PROJECT_URL "https://github.com/vantrel/quillet" CACHE STRING "Project web address")
 # Where the GitHub command-line tool may be installed, tried in this order.
 set(QUILLET_GH_LOCATIONS "/usr/bin/gh;/usr/local/bin/gh" CACHE STRING "Locations of the gh tool, tried in order")
+# The one token the local repository server accepts unless QUILLET_DEVSERVER_TOKEN names another:
+# published in the README so that the offline demo's editor can be tried. Grants nothing anywhere else.
+set(QUILLET_DEMO_TOKEN "quillet-demo-token" CACHE STRING "Token the local demo repository accepts")
 set(QUILLET_BUILD_NUMBER "1" CACHE STRING "Build number shown beside the version")
 # Image services whose page addresses are rewritten to direct image addresses, and the
 # conversion proxy that turns SVG drawings into PNG (each overridable by its environment variable).

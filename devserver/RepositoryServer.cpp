@@ -4,6 +4,7 @@
 
 #include <QAbstractHttpServer>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpServerRequest>
@@ -58,6 +59,24 @@ const QByteArray originPlaceholder = "{{origin}}";
 // limit on what it reads of a request, so the refusal comes once the request is read.
 constexpr qsizetype maxBodySize = 1 << 20;
 constexpr qsizetype maxHeadersSize = 64 << 10;
+// The real service's limit on a file, in base64, with room for the other members.
+constexpr qsizetype maxCommitSize = 140'000'000;
+
+// The base64 of `bytes` in lines of 60, each ended by `lineEnd`, as the contents API sends a file.
+QByteArray base64Lines(const QByteArray &bytes, const QByteArray &lineEnd)
+{
+    const QByteArray base64 = bytes.toBase64();
+    QByteArray lines;
+    lines.reserve(base64.size() + (base64.size() / 60 + 1) * lineEnd.size());
+    for (qsizetype at = 0; at < base64.size(); at += 60)
+        lines += base64.mid(at, 60) + lineEnd;
+    return lines;
+}
+
+QByteArray jsonMessage(const char *message)
+{
+    return QByteArray::fromStdString(nlohmann::json::object({{"message", message}}).dump());
+}
 
 qsizetype headersSize(const QList<QPair<QByteArray, QByteArray>> &headers)
 {
@@ -243,15 +262,20 @@ void RepositoryServer::handle(const QHttpServerRequest &request, QHttpServerResp
     const QUrl url = request.url();
     const QHttpServerRequest::Method method = request.method();
     const QByteArray body = request.body();
+    const QList<QPair<QByteArray, QByteArray>> headers = request.headers();
     ++m_requestCounts[url.path()];
-    if (headersSize(request.headers()) > maxHeadersSize || body.size() > maxBodySize) {
+    // A commit carries the whole document in base64.
+    const qsizetype bodyLimit = url.path(QUrl::FullyDecoded) == contentsPath() ? maxCommitSize : maxBodySize;
+    if (headersSize(headers) > maxHeadersSize || body.size() > bodyLimit) {
         const Status status =
-            body.size() > maxBodySize ? Status::PayloadTooLarge : Status::RequestHeaderFieldsTooLarge;
+            body.size() > bodyLimit ? Status::PayloadTooLarge : Status::RequestHeaderFieldsTooLarge;
         Answer{status, {{"Connection", "close"}}, {}}.send(responder);
         responder.socket()->disconnectFromHost();
         return;
     }
-    if (isServedPath(url.path(QUrl::FullyDecoded), decksPath())) {
+    if (isServedPath(url.path(QUrl::FullyDecoded), decksPath()) ||
+        url.path(QUrl::FullyDecoded) == contentsPath() ||
+        url.path(QUrl::FullyDecoded).startsWith(blobsPrefix())) {
         m_lastHeaders[url.path()] = request.headers();
         m_lastBodies[url.path()] = body;
     }
@@ -270,7 +294,7 @@ void RepositoryServer::handle(const QHttpServerRequest &request, QHttpServerResp
         Answer{Status::Ok, {{contentType, htmlType}}, notJsonPage}.send(responder);
         return;
     case Failure::ServerError: {
-        Answer failed = answer(url, method, body);
+        Answer failed = answer(url, method, body, headers);
         failed.status = Status::InternalServerError;
         failed.send(responder);
         return;
@@ -282,7 +306,7 @@ void RepositoryServer::handle(const QHttpServerRequest &request, QHttpServerResp
         sendEndlessly(responder.socket());
         return;
     case Failure::Trickle:
-        trickle(answer(url, method, body), std::move(responder));
+        trickle(answer(url, method, body, headers), std::move(responder));
         return;
     case Failure::DamagedGzip:
         Answer{Status::Ok, {{contentType, jsonType}, {"Content-Encoding", "gzip"}}, damagedGzip}.send(
@@ -290,7 +314,7 @@ void RepositoryServer::handle(const QHttpServerRequest &request, QHttpServerResp
         return;
     case Failure::Truncated:
     case Failure::Stalled: {
-        const Answer whole = answer(url, method, body);
+        const Answer whole = answer(url, method, body, headers);
         whole.send(responder, whole.body.size() / 2);
         // A stalled reply stays open with the rest never coming, until the client gives up.
         if (m_failure == Failure::Truncated)
@@ -301,16 +325,22 @@ void RepositoryServer::handle(const QHttpServerRequest &request, QHttpServerResp
     // A slow relay behind a slow connection: the delays add up.
     if (m_tutorReply == TutorReply::Slow && isTutorRequest(url, method))
         delay += m_tutorDelay;
+    if (m_contentsReply == ContentsReply::DropCommit && method == QHttpServerRequest::Method::Put &&
+        url.path(QUrl::FullyDecoded) == contentsPath()) {
+        answer(url, method, body, headers);
+        responder.socket()->disconnectFromHost();
+        return;
+    }
     if (delay == std::chrono::milliseconds::zero()) {
-        answer(url, method, body).send(responder);
+        answer(url, method, body, headers).send(responder);
         return;
     }
     auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
     const QPointer<QTcpSocket> socket(held->socket());
-    QTimer::singleShot(delay, this, [this, url, method, body, held, socket] {
+    QTimer::singleShot(delay, this, [this, url, method, body, headers, held, socket] {
         // The client may have given up meanwhile; its socket is then gone.
         if (socket && socket->state() == QAbstractSocket::ConnectedState)
-            answer(url, method, body).send(*held);
+            answer(url, method, body, headers).send(*held);
     });
 }
 
@@ -347,7 +377,8 @@ void RepositoryServer::trickle(const Answer &whole, QHttpServerResponder respond
 }
 
 RepositoryServer::Answer RepositoryServer::answer(const QUrl &url, QHttpServerRequest::Method method,
-                                                  const QByteArray &body) const
+                                                  const QByteArray &body,
+                                                  const QList<QPair<QByteArray, QByteArray>> &headers)
 {
     if (!m_redirectOrigin.isEmpty()) {
         QUrl target = url;
@@ -374,18 +405,145 @@ RepositoryServer::Answer RepositoryServer::answer(const QUrl &url, QHttpServerRe
         return answerConversion(url);
     if (isTutorRequest(url, method))
         return answerTutor(body);
+    if (path == contentsPath() ||
+        (path.startsWith(blobsPrefix()) && method == QHttpServerRequest::Method::Get)) {
+        if (m_contentsReply == ContentsReply::NonUtf8Error)
+            return Answer::json("{\"message\":\"\xff\xfe forbidden\"}", Status::Forbidden);
+        if (!authorised(headers))
+            return Answer::json(jsonMessage("Bad credentials"), Status::Unauthorized);
+        if (path == contentsPath())
+            return answerContents(method, body);
+        return answerBlob(path.mid(blobsPrefix().size()));
+    }
     return Answer::notFound();
+}
+
+QString RepositoryServer::contentsPath() const
+{
+    return u"/repos/"_s + m_owner + u'/' + AppConfig::repository + u"/contents/decks.json"_s;
+}
+
+QString RepositoryServer::blobsPrefix() const
+{
+    return u"/repos/"_s + m_owner + u'/' + AppConfig::repository + u"/git/blobs/"_s;
+}
+
+QUrl RepositoryServer::contentsUrl() const
+{
+    QUrl url = baseUrl();
+    url.setPath(contentsPath());
+    return url;
+}
+
+QString RepositoryServer::blobSha(QByteArrayView bytes)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData("blob " + QByteArray::number(bytes.size()) + '\0');
+    hash.addData(bytes);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+bool RepositoryServer::authorised(const QList<QPair<QByteArray, QByteArray>> &headers) const
+{
+    if (m_accessToken.isEmpty())
+        return false;
+    for (const auto &[name, value] : headers) {
+        if (name.compare("Authorization", Qt::CaseInsensitive) == 0)
+            return value == "Bearer " + m_accessToken.toUtf8();
+    }
+    return false;
+}
+
+QByteArray RepositoryServer::fileDocument() const
+{
+    QFile file(m_folder + u"/decks.json"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray body = file.readAll();
+    if (m_substituteOrigin)
+        body.replace(originPlaceholder, baseUrl().toString().toUtf8());
+    return body;
+}
+
+QByteArray RepositoryServer::document() const
+{
+    return m_committed ? *m_committed : fileDocument();
+}
+
+RepositoryServer::Answer RepositoryServer::answerContents(QHttpServerRequest::Method method,
+                                                          const QByteArray &body)
+{
+    const QByteArray current = document();
+    const QString currentSha = blobSha(current);
+    if (method == QHttpServerRequest::Method::Get) {
+        const bool large = current.size() > m_largeFileSize;
+        const QByteArray lineEnd = m_contentsReply == ContentsReply::CarriageReturns ? "\r\n" : "\n";
+        QByteArray content = large ? QByteArray() : base64Lines(current, lineEnd);
+        if (m_contentsReply == ContentsReply::Unpadded)
+            content.replace('=', "");
+        const nlohmann::json reply = {
+            {"name", "decks.json"},
+            {"path", "decks.json"},
+            {"sha", currentSha.toStdString()},
+            {"size", current.size()},
+            {"type", "file"},
+            {"encoding", large ? "none" : "base64"},
+            {"content", content.toStdString()},
+        };
+        return Answer::json(QByteArray::fromStdString(reply.dump()),
+                            m_contentsReply == ContentsReply::CreatedOnGet ? Status::Created : Status::Ok);
+    }
+    if (method != QHttpServerRequest::Method::Put)
+        return Answer::json(jsonMessage("Not Found"), Status::NotFound);
+
+    const nlohmann::json request = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
+    const std::optional<QString> message = stringMember(request, "message");
+    const std::optional<QString> content = stringMember(request, "content");
+    const std::optional<QString> sha = stringMember(request, "sha");
+    if (!message || !content)
+        return Answer::json(jsonMessage("Invalid request."), Status::UnprocessableEntity);
+    if (!sha)
+        return Answer::json(jsonMessage("Invalid request.\n\n\"sha\" wasn't supplied."),
+                            Status::UnprocessableEntity);
+    if (*sha != currentSha)
+        return Answer::json(jsonMessage("decks.json does not match the sha given"), Status::Conflict);
+    QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+        content->toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return Answer::json(jsonMessage("content is not valid Base64"), Status::UnprocessableEntity);
+
+    m_replaced = current;
+    m_committed = std::move(decoded.decoded);
+    m_staleUntil = QDeadlineTimer(m_staleRawFor);
+    const QString newSha = blobSha(*m_committed);
+    m_commits.append({*message, stringMember(request, "branch").value_or(QString()), newSha});
+    const nlohmann::json reply = {
+        {"content", {{"name", "decks.json"}, {"path", "decks.json"}, {"sha", newSha.toStdString()}}},
+        {"commit", {{"message", message->toStdString()}}},
+    };
+    return Answer::json(QByteArray::fromStdString(reply.dump()));
+}
+
+RepositoryServer::Answer RepositoryServer::answerBlob(const QString &sha) const
+{
+    const QByteArray current = document();
+    if (sha != blobSha(current))
+        return Answer::json(jsonMessage("Not Found"), Status::NotFound);
+    const nlohmann::json reply = {
+        {"sha", sha.toStdString()},
+        {"size", current.size()},
+        {"encoding", "base64"},
+        {"content", base64Lines(current, "\n").toStdString()},
+    };
+    return Answer::json(QByteArray::fromStdString(reply.dump()));
 }
 
 RepositoryServer::Answer RepositoryServer::answerDecks() const
 {
-    QFile file(m_folder + u"/decks.json"_s);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!m_committed && !QFileInfo(m_folder + u"/decks.json"_s).isFile())
         return Answer::notFound();
-    QByteArray body = file.readAll();
-    if (m_substituteOrigin)
-        body.replace(originPlaceholder, baseUrl().toString().toUtf8());
-    return {Status::Ok, {{contentType, "text/plain; charset=utf-8"}}, body};
+    const bool stale = m_committed && !m_staleUntil.hasExpired();
+    return {Status::Ok, {{contentType, "text/plain; charset=utf-8"}}, stale ? m_replaced : document()};
 }
 
 RepositoryServer::Answer RepositoryServer::answerMedia(const QString &name, const QUrl &url) const

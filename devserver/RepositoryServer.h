@@ -2,6 +2,7 @@
 
 #include "Error.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -11,11 +12,13 @@
 #include <QUrl>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 // A test double of the repository service for one repository, on 127.0.0.1: the raw file of
-// decks.json, static media, and under /moved/ a redirect to the rest of the path on this server; and
-// of the tutor relay at POST /explain. Used in-process by the tests and as a process by the offline
-// demo; never pointed at real data. Requests are answered on the thread that owns the server, so a
+// decks.json, the contents API for it (GET, PUT with the bearer token and the sha checked, the
+// large-file reply and the blobs API), static media, and under /moved/ a redirect to the rest of the path on
+// this server; and of the tutor relay at POST /explain. Used in-process by the tests and as a process by the
+// offline demo; never pointed at real data. Requests are answered on the thread that owns the server, so a
 // test keeps its event loop running while it waits.
 class RepositoryServer : public QObject
 {
@@ -49,7 +52,27 @@ public:
         NonStringAnswer, // 200 with {"answer":42}
     };
 
-    // `folder` holds decks.json, which is read afresh on every request.
+    // How the contents API answers, switchable while the server runs. A failure still applies.
+    enum class ContentsReply
+    {
+        Normal,
+        CreatedOnGet,    // GET answers 201 with the normal body
+        CarriageReturns, // GET's base64 lines end in "\r\n"
+        Unpadded,        // GET's base64 without its "=" padding
+        NonUtf8Error,    // every contents and blob request answers 403 with a body that is not UTF-8
+        DropCommit,      // PUT commits, then closes the connection without a reply
+    };
+
+    // One commit made through the contents API.
+    struct Commit
+    {
+        QString message;
+        QString branch;
+        QString sha; // of the new file
+    };
+
+    // `folder` holds decks.json, which is read afresh on every request until a commit replaces it
+    // (in memory: the folder is never written).
     RepositoryServer(QString owner, QString folder, QObject *parent = nullptr);
     ~RepositoryServer() override;
 
@@ -78,6 +101,24 @@ public:
     // ends it. A failure still applies.
     void setRedirect(QUrl origin) { m_redirectOrigin = std::move(origin); }
 
+    // The contents API of decks.json: "/repos/<owner>/quillet/contents/decks.json".
+    QString contentsPath() const;
+    QUrl contentsUrl() const;
+    // The token a contents request must carry as "Bearer <token>"; none configured refuses all.
+    void setAccessToken(QString token) { m_accessToken = std::move(token); }
+    void setContentsReply(ContentsReply reply) { m_contentsReply = reply; }
+    // Above this size GET leaves the content out ("encoding": "none"), as the real service does
+    // above 1 MiB; the blobs API serves it.
+    void setLargeFileSize(qsizetype bytes) { m_largeFileSize = bytes; }
+    // For `duration` after each commit, the raw file is the document the commit replaced, as the
+    // real raw host's cache serves it.
+    void setStaleRawAfterCommit(std::chrono::milliseconds duration) { m_staleRawFor = duration; }
+    // The document now, as the raw file (fresh) and the contents API serve it.
+    QByteArray document() const;
+    // The Git blob sha of `bytes`.
+    static QString blobSha(QByteArrayView bytes);
+    const QList<Commit> &commits() const { return m_commits; }
+
     // How many requests reached `path` (the URL path, whatever the answer was).
     int requestCount(const QString &path) const { return m_requestCounts.value(path); }
     // The headers and body of the last request are kept only for the paths served, and not for a
@@ -92,13 +133,19 @@ private:
     struct Answer;
 
     void handle(const QHttpServerRequest &request, QHttpServerResponder responder);
-    Answer answer(const QUrl &url, QHttpServerRequest::Method method, const QByteArray &body) const;
+    Answer answer(const QUrl &url, QHttpServerRequest::Method method, const QByteArray &body,
+                  const QList<QPair<QByteArray, QByteArray>> &headers);
     static void sendEndlessly(QTcpSocket *socket);
     void trickle(const Answer &whole, QHttpServerResponder responder);
     Answer answerDecks() const;
     Answer answerMedia(const QString &name, const QUrl &url) const;
     Answer answerConversion(const QUrl &url) const;
     Answer answerTutor(const QByteArray &body) const;
+    Answer answerContents(QHttpServerRequest::Method method, const QByteArray &body);
+    Answer answerBlob(const QString &sha) const;
+    QString blobsPrefix() const;
+    bool authorised(const QList<QPair<QByteArray, QByteArray>> &headers) const;
+    QByteArray fileDocument() const;
 
     QString m_owner;
     QString m_folder;
@@ -109,6 +156,14 @@ private:
     TutorReply m_tutorReply = TutorReply::Normal;
     std::chrono::milliseconds m_tutorDelay{0};
     QUrl m_redirectOrigin;
+    QString m_accessToken;
+    ContentsReply m_contentsReply = ContentsReply::Normal;
+    qsizetype m_largeFileSize = 1 << 20;
+    std::chrono::milliseconds m_staleRawFor{0};
+    std::optional<QByteArray> m_committed; // replaces the folder's file once a commit is made
+    QByteArray m_replaced;                 // the document the last commit replaced
+    QDeadlineTimer m_staleUntil;
+    QList<Commit> m_commits;
     QHash<QString, int> m_requestCounts;
     QHash<QString, QList<QPair<QByteArray, QByteArray>>> m_lastHeaders;
     QHash<QString, QByteArray> m_lastBodies;

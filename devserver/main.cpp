@@ -89,8 +89,8 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(
         u"Local test double of the deck repository service, for tests and the offline demo. "
-        u"Serves decks.json as the raw file host does, files under /media/, and the tutor relay's "
-        u"POST /explain."_s);
+        u"Serves decks.json as the raw file host does and through the contents API (with the token in "
+        u"QUILLET_DEVSERVER_TOKEN, or the demo's), files under /media/, and the tutor relay's POST /explain."_s);
     parser.addHelpOption();
     const QCommandLineOption portOption(u"port"_s, u"Port on 127.0.0.1 (0 picks a free one)."_s, u"N"_s,
                                         u"0"_s);
@@ -109,8 +109,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption tutorOption(
         u"tutor"_s, u"Tutor relay replies: normal, slow=MS, bad-gateway, json-array, error or non-string."_s,
         u"MODE"_s);
-    parser.addOptions(
-        {portOption, ownerOption, folderOption, sampleOption, mediaOption, failOption, tutorOption});
+    const QCommandLineOption staleOption(
+        u"stale-raw"_s, u"For MS after each commit, serve the replaced file as the raw file."_s, u"MS"_s,
+        u"0"_s);
+    parser.addOptions({portOption, ownerOption, folderOption, sampleOption, mediaOption, failOption,
+                       tutorOption, staleOption});
     parser.process(app);
 
     bool portOk = false;
@@ -127,6 +130,12 @@ int main(int argc, char *argv[])
     const auto tutorReply = parseTutorReply(parser.value(tutorOption));
     if (!tutorReply) {
         fail(u"--tutor needs normal, slow=MS, bad-gateway, json-array, error or non-string"_s);
+        return 2;
+    }
+    bool staleOk = false;
+    const int staleMilliseconds = parser.value(staleOption).toInt(&staleOk);
+    if (!staleOk || staleMilliseconds < 0) {
+        fail(u"--stale-raw needs a number of milliseconds"_s);
         return 2;
     }
     if (parser.isSet(sampleOption) && parser.isSet(folderOption)) {
@@ -146,6 +155,10 @@ int main(int argc, char *argv[])
     server.setSubstituteOrigin(!parser.isSet(folderOption));
     server.setFailure(failure->mode, failure->delay);
     server.setTutorReply(tutorReply->mode, tutorReply->delay);
+    server.setStaleRawAfterCommit(std::chrono::milliseconds(staleMilliseconds));
+    // Taken from the environment, never the command line, where any user could read it.
+    server.setAccessToken(
+        qEnvironmentVariable("QUILLET_DEVSERVER_TOKEN", QString::fromUtf8(QUILLET_DEMO_TOKEN)));
     if (const Result<quint16> listening = server.listen(quint16(port)); !listening) {
         fail(listening.error().description());
         return 1;

@@ -73,18 +73,19 @@ ThemedWindow {
         height: parent.height
         padding: 0
         modal: true
+        focus: true
         visible: Navigation.sheet === Navigation.Import
         closePolicy: Popup.CloseOnEscape
         onClosed: Navigation.closeSheet()
 
-        contentItem: Loader {
+        Loader {
             id: importView
 
+            anchors.fill: parent
             active: importSheet.visible
             focus: true
             source: "qrc:/qt/qml/Quillet/WebImport/ImportView.qml"
         }
-
         Connections {
             target: importView.item
             ignoreUnknownSignals: true

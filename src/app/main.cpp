@@ -55,6 +55,12 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
         setup.tutorHost = origin;
         setup.imageServices.imageProxyBase = origin + u"/convert"_s;
+        // Commits go to the local server, with a token saved for the demo alone; the command-line
+        // tool's login is for the real service and is not sent to this one.
+        setup.github.contentsURL = QUrl(origin + u"/repos/"_s + AppConfig::owner() + u'/' +
+                                        AppConfig::repository + u"/contents/decks.json"_s);
+        setup.github.keychain = Keychain(AppConfig::applicationId + u".demo"_s);
+        setup.github.toolLocations.clear();
     }
 
     QuilletApp app(std::move(setup));

@@ -15,9 +15,9 @@ constexpr qint64 maximumOutput = 64 * 1024;
 // in time or prints too much.
 std::optional<QByteArray> outputOf(QProcess &tool, QDeadlineTimer deadline)
 {
-    if (!tool.waitForStarted(int(deadline.remainingTime())))
-        return std::nullopt;
     QByteArray output;
+    if (!tool.waitForStarted(int(deadline.remainingTime())) && tool.error() == QProcess::FailedToStart)
+        return std::nullopt;
     while (tool.state() == QProcess::Running && !deadline.hasExpired() && output.size() <= maximumOutput) {
         tool.waitForReadyRead(int(deadline.remainingTime()));
         output += tool.readAllStandardOutput();
@@ -58,6 +58,8 @@ std::optional<QString> CommandLineToken::lookUp() const
 {
     const QDeadlineTimer deadline(m_timeLimit);
     for (const QString &location : m_locations) {
+        if (deadline.hasExpired())
+            break;
         const QFileInfo file(location);
         if (!file.isFile() || !file.isExecutable())
             continue;

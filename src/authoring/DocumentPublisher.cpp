@@ -20,8 +20,16 @@ struct DocumentPublisher::State
 };
 
 namespace {
+
 const QString quitting = u"The app is closing."_s;
+
+// Made outside the awaiting coroutine, as GCC 12 mishandles a lambda made inside a co_await expression.
+QCoro::Task<QByteArray> writeOffThread(std::shared_ptr<const DeckFile> document)
+{
+    return offThread([document = std::move(document)] { return DeckDocument::write(*document); });
 }
+
+} // namespace
 
 DocumentPublisher::DocumentPublisher(GitHubService &github, DeckStore &store)
     : m_state(std::make_shared<State>(State{&github, &store, std::nullopt}))
@@ -54,7 +62,7 @@ QCoro::Task<Result<void>> DocumentPublisher::publish(Change change)
         state->unknownOutcome = earlier;
         co_return applied.error();
     }
-    QByteArray bytes = co_await offThread([document] { return DeckDocument::write(*document); });
+    QByteArray bytes = co_await writeOffThread(document);
     if (!state->github || !state->store)
         co_return Error::transport(quitting);
     const Result<void> committed = co_await state->github->commitDocument(bytes, sha, change.message);

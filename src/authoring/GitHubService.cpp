@@ -7,6 +7,7 @@
 #include "OffThread.h"
 #include "RootInstance.h"
 
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -122,6 +123,51 @@ std::optional<Error> refusedForToken(const QUrl &url)
                         u" is not an https address."_s);
 }
 
+// Each work on a worker; made outside the awaiting coroutines, as GCC 12 mishandles a lambda
+// made inside a co_await expression.
+QCoro::Task<std::optional<QString>> lookUpOffThread(std::shared_ptr<CommandLineToken> lookup)
+{
+    return offThread([lookup = std::move(lookup)] { return lookup->value(); });
+}
+
+QCoro::Task<Result<Contents>> readContentsOffThread(QByteArray body)
+{
+    return offThread([body = std::move(body)] { return readContents(body); });
+}
+
+QCoro::Task<Result<FetchedDocument>> readDocumentOffThread(Contents contents)
+{
+    return offThread([contents = std::move(contents)] { return readDocument(contents); });
+}
+
+QCoro::Task<QByteArray> writeOffThread(DeckFile file)
+{
+    return offThread([file = std::move(file)] { return DeckDocument::write(file); });
+}
+
+QCoro::Task<QByteArray> commitBodyOffThread(QByteArray document, QString sha, QString message)
+{
+    return offThread([document = std::move(document), sha = std::move(sha), message = std::move(message)] {
+        return commitBody(document, sha, message);
+    });
+}
+
+// The installation's settings file: vantrel/quillet.conf in the first of the system configuration
+// folders that has one (XDG_CONFIG_DIRS, by default /etc/xdg), never the user's own folder.
+// QSettings' system scope would do it, but Qt 6.4 reads only /etc/xdg there.
+std::optional<QString> installationSettingsFile()
+{
+    const QString folders = qEnvironmentVariable("XDG_CONFIG_DIRS");
+    const QStringList searched =
+        folders.isEmpty() ? QStringList{u"/etc/xdg"_s} : folders.split(u':', Qt::SkipEmptyParts);
+    for (const QString &folder : searched) {
+        const QString file = folder + u"/vantrel/quillet.conf"_s;
+        if (QFileInfo(file).isFile())
+            return file;
+    }
+    return std::nullopt;
+}
+
 HttpRequest authorised(QByteArray method, QUrl url, const QString &token)
 {
     HttpRequest request;
@@ -170,10 +216,8 @@ std::optional<QString> GitHubService::configuredToken()
     QVariant value;
     if (qEnvironmentVariableIsSet("QUILLET_GITHUB_TOKEN")) {
         value = qEnvironmentVariable("QUILLET_GITHUB_TOKEN");
-    } else {
-        const QSettings installation(QSettings::IniFormat, QSettings::SystemScope, u"vantrel"_s,
-                                     u"quillet"_s);
-        value = installation.value(configuredTokenKey);
+    } else if (const std::optional<QString> file = installationSettingsFile()) {
+        value = QSettings(*file, QSettings::IniFormat).value(configuredTokenKey);
     }
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
@@ -194,7 +238,7 @@ void GitHubService::lookUpCommandLineToken()
     if (std::exchange(m_lookupStarted, true))
         return;
     [](QPointer<GitHubService> self, std::shared_ptr<CommandLineToken> lookup) -> QCoro::Task<> {
-        co_await offThread([lookup] { return lookup->value(); });
+        co_await lookUpOffThread(lookup);
         if (self)
             Q_EMIT self->tokenSourcesChanged();
     }(this, m_commandLineToken);
@@ -216,7 +260,8 @@ QCoro::Task<std::optional<QString>> GitHubService::commandLineToken()
     if (m_commandLineToken->known())
         co_return m_commandLineToken->value();
     // Waits on a worker for the lookup that runs on another.
-    co_return co_await offThread([lookup = m_commandLineToken] { return lookup->value(); });
+    std::optional<QString> token = co_await lookUpOffThread(m_commandLineToken);
+    co_return token;
 }
 
 QCoro::Task<std::optional<QString>> GitHubService::token()
@@ -228,7 +273,8 @@ QCoro::Task<std::optional<QString>> GitHubService::token()
         co_return saved;
     if (!self)
         co_return std::nullopt;
-    if (std::optional<QString> commandLine = co_await commandLineToken())
+    std::optional<QString> commandLine = co_await commandLineToken();
+    if (commandLine)
         co_return commandLine;
     co_return configuredToken();
 }
@@ -254,7 +300,7 @@ QCoro::Task<Result<FetchedDocument>> GitHubService::fetch()
         co_return reply.error();
     if (reply->status != 200)
         co_return GitHubError::http(reply->status, reply->body);
-    Result<Contents> contents = co_await offThread([body = reply->body] { return readContents(body); });
+    Result<Contents> contents = co_await readContentsOffThread(reply->body);
     if (!self)
         co_return Error::transport(serviceGone);
     if (!contents)
@@ -278,7 +324,7 @@ QCoro::Task<Result<FetchedDocument>> GitHubService::fetch()
         if (blob->status != 200)
             co_return GitHubError::http(blob->status, blob->body);
         const QString sha = contents->sha;
-        contents = co_await offThread([body = blob->body] { return readContents(body); });
+        contents = co_await readContentsOffThread(blob->body);
         if (!self)
             co_return Error::transport(serviceGone);
         if (!contents)
@@ -286,13 +332,15 @@ QCoro::Task<Result<FetchedDocument>> GitHubService::fetch()
         if (contents->sha != sha)
             co_return Error::document(u"The repository's blob is not the revision it was asked for."_s);
     }
-    co_return co_await offThread([contents = std::move(contents).value()] { return readDocument(contents); });
+    Result<FetchedDocument> fetched = co_await readDocumentOffThread(std::move(contents).value());
+    co_return fetched;
 }
 
 QCoro::Task<Result<void>> GitHubService::commit(DeckFile file, QString sha, QString message)
 {
-    QByteArray document = co_await offThread([file = std::move(file)] { return DeckDocument::write(file); });
-    co_return co_await commitDocument(std::move(document), std::move(sha), std::move(message));
+    QByteArray document = co_await writeOffThread(std::move(file));
+    Result<void> committed = co_await commitDocument(std::move(document), std::move(sha), std::move(message));
+    co_return committed;
 }
 
 QCoro::Task<Result<void>> GitHubService::commitDocument(QByteArray document, QString sha, QString message)
@@ -308,9 +356,7 @@ QCoro::Task<Result<void>> GitHubService::commitDocument(QByteArray document, QSt
         co_return *refused;
 
     HttpRequest request = authorised("PUT", url, *token);
-    request.body =
-        co_await offThread([document = std::move(document), sha = std::move(sha),
-                            message = std::move(message)] { return commitBody(document, sha, message); });
+    request.body = co_await commitBodyOffThread(std::move(document), std::move(sha), std::move(message));
     if (!self)
         co_return Error::transport(serviceGone);
     const Result<HttpReply> reply = co_await m_http.send(std::move(request));

@@ -94,9 +94,9 @@ public:
     // The root's service.
     static GitHubService *create(QQmlEngine *, QJSEngine *engine);
 
-    // QUILLET_GITHUB_TOKEN when it is set, else "QuilletGitHubToken" of the system-scope settings
-    // file (/etc/xdg/vantrel/quillet.conf, or the same under XDG_CONFIG_DIRS); nothing when empty
-    // or an unexpanded build variable ("$(…").
+    // QUILLET_GITHUB_TOKEN when it is set, else "QuilletGitHubToken" of the installation's settings
+    // file (vantrel/quillet.conf in the first folder of XDG_CONFIG_DIRS that has one, by default
+    // /etc/xdg); nothing when empty or an unexpanded build variable ("$(…"). Read on every call.
     static std::optional<QString> configuredToken();
     bool hasConfiguredToken() const { return configuredToken().has_value(); }
 

@@ -55,6 +55,11 @@ QCoro::Task<std::optional<DeckFile>> readCacheOffThread(QString directory)
     });
 }
 
+QCoro::Task<QString> blobShaOffThread(QByteArray bytes)
+{
+    return offThread([bytes = std::move(bytes)] { return DeckStore::blobSha(bytes); });
+}
+
 } // namespace
 
 QCoro::Task<> DeckStore::load()
@@ -90,19 +95,21 @@ QCoro::Task<> DeckStore::load()
 
     // A refusal is a failed refresh even when its body reads as a document.
     std::optional<Error> failure;
+    bool stale = false;
+    if (reply && !statusError(reply.value())) {
+        stale = co_await isStaleCopy(reply->body);
+        if (!self)
+            co_return;
+    }
     if (!reply) {
         failure = reply.error();
     } else if (std::optional<Error> refused = statusError(reply.value())) {
         failure = std::move(refused);
-    } else if (co_await isStaleCopy(reply->body)) {
+    } else if (stale) {
         // What the decks are is already known from the commit.
-        if (!self)
-            co_return;
         loadEnded();
         co_return;
     } else {
-        if (!self)
-            co_return;
         Result<DeckFile> document = co_await readOffThread(reply->body);
         if (!self)
             co_return;
@@ -197,7 +204,7 @@ QCoro::Task<bool> DeckStore::isStaleCopy(const QByteArray &body)
         co_return false;
     const QString staleSha = m_staleSha;
     QPointer<DeckStore> self(this);
-    const QString sha = co_await offThread([body] { return blobSha(body); });
+    const QString sha = co_await blobShaOffThread(body);
     if (!self)
         co_return false;
     if (sha == staleSha && m_clock() < m_staleUntil)

@@ -114,7 +114,8 @@ void ImportEngine::load(const QString &link)
 void ImportEngine::viewLoadingChanged(int status, int errorDomain, bool isErrorPage,
                                       const QString &errorString)
 {
-    if (status == LoadStartedStatus)
+    // A load that stops was replaced by the next one, or ended by the time limit.
+    if (status == LoadStartedStatus || status == LoadStoppedStatus)
         return;
     m_loadTimer.stop();
     if (status == LoadSucceededStatus && !isErrorPage)

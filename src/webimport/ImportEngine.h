@@ -45,8 +45,9 @@ public:
     int tries() const { return m_tries; }
     int generation() const { return m_generation; }
 
-    // Tests wait less than the product's 2 seconds.
+    // Tests wait less than the product's 2 seconds and 60 seconds.
     void setRetryInterval(std::chrono::milliseconds interval) { m_retryInterval = interval; }
+    void setLoadTimeout(std::chrono::milliseconds timeout) { m_loadTimer.setInterval(timeout); }
 
     // Starts loading the page the user typed: trimmed, given "https://" when it has no scheme.
     // A link without a host only says so and changes nothing else.

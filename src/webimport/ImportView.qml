@@ -23,6 +23,8 @@ Page {
     implicitWidth: 520
     implicitHeight: 720
     title: qsTr("Import Cards")
+    // The link field has the keys as the sheet opens.
+    focus: true
 
     header: ToolBar {
         leftPadding: 4
@@ -75,6 +77,7 @@ Page {
 
         anchors.fill: parent
         contentWidth: availableWidth
+        focus: true
 
         ColumnLayout {
             width: scroller.availableWidth - 2 * Theme.padding

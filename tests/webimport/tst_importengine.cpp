@@ -43,6 +43,7 @@ private Q_SLOTS:
     void answerOfAnEarlierLoadIsIgnored();
     void unusableLinkChangesNothingElse();
     void refusedConnectionIsToldWithoutRetry();
+    void pageThatNeverEndsIsStoppedAtTheTimeLimit();
     void linkWithoutSchemeIsLoadedOverHttps();
 
 private:
@@ -239,6 +240,20 @@ void ImportEngineTest::refusedConnectionIsToldWithoutRetry()
     QTest::qWait(300);
     QCOMPARE(engine().tries(), 0);
     QCOMPARE(engine().status(), u"net::ERR_CONNECTION_REFUSED"_s);
+}
+
+void ImportEngineTest::pageThatNeverEndsIsStoppedAtTheTimeLimit()
+{
+    RepositoryServer stalled(u"owner"_s, QStringLiteral(QUILLET_TEST_DATA));
+    stalled.setMediaFolder(QStringLiteral(QUILLET_TEST_DATA "/pages"));
+    stalled.setFailure(RepositoryServer::Failure::Stalled);
+    QVERIFY(stalled.listen());
+
+    engine().setLoadTimeout(1s);
+    engine().load(stalled.baseUrl().toString() + u"/media/list.html"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!engine().loading(), pageWait);
+    QCOMPARE(engine().status(), u"The request timed out."_s);
+    QCOMPARE(engine().tries(), 0);
 }
 
 // The local server speaks plain HTTP, so the https:// put in front is seen by the refusal.

@@ -2,6 +2,7 @@
 #include "DeckDocument.h"
 #include "FindItem.h"
 #include "ImportScreen.h"
+#include "Keychain.h"
 #include "RepositoryServer.h"
 #include "TestSetup.h"
 #include "WebPageHarness.h"
@@ -27,6 +28,7 @@ using namespace std::chrono_literals;
 
 namespace {
 constexpr int pageWait = 15000;
+const QString token = u"import-test-token"_s;
 } // namespace
 
 // The import sheet on a core of its own, over the local repository server's decks and fixture pages.
@@ -47,12 +49,21 @@ private Q_SLOTS:
     void fileShowsItsCards();
     void fileThatDoesNotReadKeepsThePreview();
     void droppedFileIsRead();
+    void fileSavesWithItsNameAsTheSource();
+    void savesANewDeckThenMergesNothingTwice();
+    void mergeAddsOnlyNewFrontsToTheStoredDeck();
+    void fetchFailureLeavesTheStoreUntouched();
 
 private:
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
     ImportScreen &screen() const { return *m_view->property("screen").value<ImportScreen *>(); }
     void typeInto(const QString &field, const QString &text);
     QUrl writeFile(const QString &name, const QByteArray &bytes) const;
+    void click(const QString &name);
+    void findCards(const QString &query);
+    // Presses the save button and waits for the save to end; whether the store already had the
+    // deck `deckId` with `cards` cards when busy cleared.
+    bool saveAndAwait(const QString &deckId, int cards);
     QUrl page(const QString &name, const QString &rest = {}) const
     {
         return QUrl(m_server->baseUrl().toString() + u"/media/"_s + name + rest);
@@ -81,13 +92,25 @@ void ImportViewTest::init()
     m_home = std::make_unique<QTemporaryDir>();
     QFile decks(m_home->filePath(u"decks.json"_s));
     QVERIFY(decks.open(QIODevice::WriteOnly));
-    decks.write(DeckDocument::write(DeckFile{{deckOf(u"biology"_s, u"Biology"_s, 3)}}));
+    // Three fronts of the numbered pages, one with a back of its own.
+    const Deck biology{
+        u"biology"_s,
+        u"Biology"_s,
+        {{u"Front 2"_s, u"Old back"_s}, {u"Front 5"_s, u"Back 5"_s}, {u"Front 9"_s, u"Back 9"_s}}};
+    decks.write(DeckDocument::write(DeckFile{{biology}}));
     decks.close();
     m_server = std::make_unique<RepositoryServer>(u"owner"_s, m_home->path());
     m_server->setMediaFolder(QStringLiteral(QUILLET_TEST_DATA "/pages"));
+    m_server->setAccessToken(token);
     QVERIFY(m_server->listen());
+    qputenv("QUILLET_GITHUB_TOKEN", token.toUtf8());
 
-    m_core = std::make_unique<AppCore>(testSetup(m_home->filePath(u"core"_s), m_server->decksUrl()));
+    AppCore::Setup setup = testSetup(m_home->filePath(u"core"_s), m_server->decksUrl());
+    setup.github.contentsURL = m_server->contentsUrl();
+    setup.github.toolLocations.clear();
+    setup.github.keychain = Keychain(u"com.vantrel.quillet.import-test"_s);
+    m_core = std::make_unique<AppCore>(std::move(setup));
+    QCoro::waitFor(m_core->store().load());
     m_qml = std::make_unique<QQmlEngine>();
     m_qml->addImportPath(u"qrc:/qt/qml"_s);
     m_core->provideTo(*m_qml);
@@ -108,6 +131,7 @@ void ImportViewTest::init()
 
 void ImportViewTest::cleanup()
 {
+    qunsetenv("QUILLET_GITHUB_TOKEN");
     m_view.reset();
     m_window.reset();
     m_qml.reset();
@@ -289,6 +313,114 @@ void ImportViewTest::droppedFileIsRead()
     QTRY_COMPARE(screen().cardsHeading(), u"1 cards"_s);
     QCOMPARE(screen().deckName(), u"dropped"_s);
     QVERIFY(drop.isAccepted());
+}
+
+void ImportViewTest::click(const QString &name)
+{
+    QQuickItem *target = item(name);
+    QVERIFY(target);
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+}
+
+void ImportViewTest::findCards(const QString &query)
+{
+    screen().setLink(page(u"numbered.html"_s, query).toString());
+    screen().fetch();
+    QTRY_VERIFY_WITH_TIMEOUT(screen().engine()->hasResult(), pageWait);
+}
+
+bool ImportViewTest::saveAndAwait(const QString &deckId, int cards)
+{
+    bool storeHadIt = false;
+    const QMetaObject::Connection watch = connect(&screen(), &ImportScreen::busyChanged, this, [&] {
+        const Deck *deck = m_core->store().deck(deckId);
+        storeHadIt = !screen().busy() && deck && deck->cards.size() == cards;
+    });
+    click(u"importSave"_s);
+    if (!screen().busy() || item(u"importSave"_s)->property("text").toString() != u"Saving\u2026"_s)
+        return false;
+    const bool ended = QTest::qWaitFor([&] { return !screen().busy(); }, pageWait);
+    disconnect(watch);
+    return ended && storeHadIt;
+}
+
+void ImportViewTest::savesANewDeckThenMergesNothingTwice()
+{
+    findCards(u"?count=3"_s);
+    QVERIFY(saveAndAwait(u"numbers"_s, 3));
+    QCOMPARE(screen().saved(),
+             u"Saved 3 cards as Numbers \u2014 live on all your devices in about a minute"_s);
+    QCOMPARE(item(u"importSaved"_s)->property("text").toString(), screen().saved());
+    QCOMPARE(m_server->commits().size(), 1);
+    QCOMPARE(m_server->commits().last().message, u"feat: import deck numbers (3 cards) from 127.0.0.1"_s);
+    const Result<DeckFile> held = DeckDocument::read(m_server->document());
+    QVERIFY(held);
+    QCOMPARE(held->decks.size(), 2);
+    QCOMPARE(held->decks.last(),
+             (Deck{u"numbers"_s,
+                   u"Numbers"_s,
+                   {{u"Front 1"_s, u"Back 1"_s}, {u"Front 2"_s, u"Back 2"_s}, {u"Front 3"_s, u"Back 3"_s}}}));
+
+    // The screen stays as it was, so a second save merges into the deck just made.
+    QVERIFY(saveAndAwait(u"numbers"_s, 3));
+    QCOMPARE(screen().saved(), u"Added 0 new cards to Numbers (3 already there)"_s);
+    QCOMPARE(m_server->commits().size(), 2);
+    QCOMPARE(m_server->commits().last().message, u"feat: import 0 cards into numbers from 127.0.0.1"_s);
+}
+
+void ImportViewTest::mergeAddsOnlyNewFrontsToTheStoredDeck()
+{
+    findCards(u"?count=10"_s);
+    screen().setDeckName(u"BIOLOGY "_s);
+    QVERIFY(saveAndAwait(u"biology"_s, 10));
+    QCOMPARE(screen().saved(), u"Added 7 new cards to Biology (3 already there)"_s);
+    QCOMPARE(m_server->commits().last().message, u"feat: import 7 cards into biology from 127.0.0.1"_s);
+    const Result<DeckFile> held = DeckDocument::read(m_server->document());
+    QVERIFY(held);
+    QCOMPARE(held->decks.size(), 1);
+    QStringList fronts;
+    for (const Card &card : held->decks.first().cards)
+        fronts.append(card.front + u'/' + card.back);
+    QCOMPARE(fronts,
+             (QStringList{u"Front 2/Old back"_s, u"Front 5/Back 5"_s, u"Front 9/Back 9"_s,
+                          u"Front 1/Back 1"_s, u"Front 3/Back 3"_s, u"Front 4/Back 4"_s, u"Front 6/Back 6"_s,
+                          u"Front 7/Back 7"_s, u"Front 8/Back 8"_s, u"Front 10/Back 10"_s}));
+    QCOMPARE(held->decks.first().name, u"Biology"_s);
+}
+
+void ImportViewTest::fetchFailureLeavesTheStoreUntouched()
+{
+    findCards(u"?count=3"_s);
+    m_server->setAccessToken(u"another"_s);
+    const int downloads = m_server->requestCount(m_server->decksPath());
+    const QList<Deck> before = m_core->store().decks();
+
+    click(u"importSave"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen().busy(), pageWait);
+    QVERIFY2(screen().saved().startsWith(u"GitHub 401: "_s), qPrintable(screen().saved()));
+    QVERIFY(m_server->commits().isEmpty());
+    QCOMPARE(m_server->requestCount(m_server->decksPath()), downloads);
+    QCOMPARE(m_core->store().decks(), before);
+    QVERIFY(item(u"importSave"_s)->isEnabled());
+}
+
+void ImportViewTest::fileSavesWithItsNameAsTheSource()
+{
+    screen().openFile(writeFile(u"Spanish Verbs.csv"_s, "ser,to be\nir,to go\n"));
+    QVERIFY(saveAndAwait(u"spanish-verbs"_s, 2));
+    QCOMPARE(m_server->commits().last().message,
+             u"feat: import deck spanish-verbs (2 cards) from Spanish Verbs.csv"_s);
+
+    // The next file merges into the deck of the name still in the field.
+    screen().openFile(writeFile(u"more.tsv"_s, "ir\tto go\ntener\tto have\n"));
+    QCOMPARE(screen().deckName(), u"Spanish Verbs"_s);
+    QVERIFY(saveAndAwait(u"spanish-verbs"_s, 3));
+    QCOMPARE(screen().saved(), u"Added 1 new cards to Spanish Verbs (1 already there)"_s);
+    QCOMPARE(m_server->commits().last().message, u"feat: import 1 cards into spanish-verbs from more.tsv"_s);
+    const Result<DeckFile> held = DeckDocument::read(m_server->document());
+    QVERIFY(held);
+    QCOMPARE(held->decks.last().cards.last(), (Card{u"tener"_s, u"to have"_s}));
 }
 
 int main(int argc, char *argv[])
