@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -25,58 +26,75 @@ Result<QByteArray> readText(QFile &file)
     return bytes;
 }
 
-bool isDelimited(const QString &suffix)
+enum class Format
 {
-    return suffix == u"csv"_s || suffix == u"tsv"_s || suffix == u"txt"_s;
+    Delimited,
+    Vocabulary,
+    Package,
+};
+
+// Every suffix read, in the order the messages and the file dialog name them.
+const QList<std::pair<QString, Format>> &suffixes()
+{
+    static const QList<std::pair<QString, Format>> table{
+        {u"csv"_s, Format::Delimited},    {u"tsv"_s, Format::Delimited}, {u"txt"_s, Format::Delimited},
+        {u"kvtml"_s, Format::Vocabulary}, {u"apkg"_s, Format::Package},  {u"colpkg"_s, Format::Package},
+    };
+    return table;
 }
 
-bool isVocabulary(const QString &suffix)
+std::optional<Format> formatOf(const QString &path)
 {
-    return suffix == u"kvtml"_s;
-}
-
-bool isPackage(const QString &suffix)
-{
-    return suffix == u"apkg"_s || suffix == u"colpkg"_s;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (const auto &[known, format] : suffixes()) {
+        if (suffix == known)
+            return format;
+    }
+    return std::nullopt;
 }
 
 Result<ImportedSet> readByType(const QFileInfo &info)
 {
-    const QString suffix = info.suffix().toLower();
-    const bool vocabulary = isVocabulary(suffix);
-    const bool package = isPackage(suffix);
-    if (!isDelimited(suffix) && !vocabulary && !package)
-        return Error::document(u"Quillet imports .csv, .tsv, .txt, .kvtml, .apkg and .colpkg files."_s);
+    const std::optional<Format> format = formatOf(info.fileName());
+    if (!format) {
+        QStringList names;
+        for (const auto &entry : suffixes())
+            names.append(u'.' + entry.first);
+        const QString last = names.takeLast();
+        return Error::document(u"Quillet imports %1 and %2 files."_s.arg(names.join(u", "_s), last));
+    }
     if (!info.exists())
         return Error::notFound(u"there is no such file."_s);
     if (!info.isFile())
         return Error::usage(u"it is not a file."_s);
     if (info.size() == 0)
         return Error::document(u"it is empty."_s);
-    if (package)
+    if (format == Format::Package)
         return AnkiPackage::read(info.filePath());
 
     QFile file(info.filePath());
     const Result<QByteArray> bytes = readText(file);
     if (!bytes)
         return bytes.error();
-    if (vocabulary)
+    if (format == Format::Vocabulary)
         return VocabularyFile::read(bytes.value());
-    return DelimitedText::read(bytes.value(),
-                               suffix == u"tsv"_s ? std::optional(QChar(u'\t')) : std::nullopt);
+    const bool tabs = info.suffix().toLower() == u"tsv"_s;
+    return DelimitedText::read(bytes.value(), tabs ? std::optional(QChar(u'\t')) : std::nullopt);
 }
 
 } // namespace
 
 bool hasCardFileSuffix(const QString &path)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return isDelimited(suffix) || isVocabulary(suffix) || isPackage(suffix);
+    return formatOf(path).has_value();
 }
 
 QString cardFilePatterns()
 {
-    return u"*.csv *.tsv *.txt *.kvtml *.apkg *.colpkg"_s;
+    QStringList patterns;
+    for (const auto &entry : suffixes())
+        patterns.append(u"*."_s + entry.first);
+    return patterns.join(u' ');
 }
 
 Result<ImportedSet> readCardFile(const QString &path)
