@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 #include <memory>
 #include <zip.h>
+#include <zstd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -26,8 +27,13 @@ struct ZipFileCloser
 {
     void operator()(zip_file_t *file) const { zip_fclose(file); }
 };
+struct ZstdCloser
+{
+    void operator()(ZSTD_DStream *stream) const { ZSTD_freeDStream(stream); }
+};
 using Archive = std::unique_ptr<zip_t, ZipCloser>;
 using ArchiveFile = std::unique_ptr<zip_file_t, ZipFileCloser>;
+using ZstdStream = std::unique_ptr<ZSTD_DStream, ZstdCloser>;
 
 QString zipErrorText(int code)
 {
@@ -47,43 +53,110 @@ Result<Archive> openArchive(const QString &path)
     return archive;
 }
 
-// The collection's entry: the newer name first, as newer packages keep a stub under the old one.
-Result<zip_int64_t> locateCollection(zip_t *archive)
+struct CollectionEntry
 {
-    const zip_int64_t newer = zip_name_locate(archive, "collection.anki21", 0);
-    if (newer >= 0)
-        return newer;
-    if (zip_name_locate(archive, "collection.anki21b", 0) >= 0)
-        return Error::document(u"it is in the newest package format, which Quillet cannot read yet "
-                               "(export it again with support for older versions)."_s);
-    const zip_int64_t old = zip_name_locate(archive, "collection.anki2", 0);
-    if (old >= 0)
-        return old;
-    return Error::document(u"it holds no collection (collection.anki2 or collection.anki21)."_s);
+    zip_int64_t index;
+    bool compressed; // zstd inside the zip's own compression
+};
+
+// The collection's entry, the newest name first: newer packages keep a stub under the old one.
+Result<CollectionEntry> locateCollection(zip_t *archive)
+{
+    const zip_int64_t newest = zip_name_locate(archive, "collection.anki21b", 0);
+    if (newest >= 0)
+        return CollectionEntry{newest, true};
+    for (const char *name : {"collection.anki21", "collection.anki2"}) {
+        const zip_int64_t index = zip_name_locate(archive, name, 0);
+        if (index >= 0)
+            return CollectionEntry{index, false};
+    }
+    return Error::document(
+        u"it holds no collection (collection.anki2, collection.anki21 or collection.anki21b)."_s);
 }
 
-// Copies the entry to `out`, stopping once more than `limit` bytes have come out of it.
-Result<void> unpack(zip_t *archive, zip_int64_t index, QFile &out, qint64 limit)
+// Writes to `out`, refusing once more than `limit` bytes have come: what a small zip unpacks to
+// tells nothing about its size on disk.
+class CappedWriter
 {
-    ArchiveFile entry(zip_fopen_index(archive, zip_uint64_t(index), 0));
+public:
+    CappedWriter(QFile &out, qint64 limit) : m_out(out), m_limit(limit) {}
+
+    Result<void> write(const char *data, qint64 size)
+    {
+        m_total += size;
+        if (m_total > m_limit)
+            return Error::document(
+                u"its collection unpacks to more than %1 MB."_s.arg(m_limit / (1024 * 1024)));
+        if (m_out.write(data, size) != size)
+            return Error::storage(u"its collection could not be unpacked: %1"_s.arg(m_out.errorString()));
+        return {};
+    }
+
+private:
+    QFile &m_out;
+    qint64 m_limit;
+    qint64 m_total = 0;
+};
+
+// Decompresses zstd frames chunk by chunk; an empty chunk ends the input.
+class ZstdInflater
+{
+public:
+    ZstdInflater()
+        : m_stream(ZSTD_createDStream()), m_output(qsizetype(ZSTD_DStreamOutSize()), Qt::Uninitialized)
+    {
+        ZSTD_initDStream(m_stream.get());
+    }
+
+    Result<void> feed(const char *data, qsizetype size, CappedWriter &out)
+    {
+        ZSTD_inBuffer input{data, size_t(size), 0};
+        // At the end only what a full output buffer held back is left to drain: asked again, a
+        // finished stream would start waiting for another frame.
+        bool more = size > 0 || m_outputFull;
+        while (more) {
+            ZSTD_outBuffer output{m_output.data(), size_t(m_output.size()), 0};
+            m_pending = ZSTD_decompressStream(m_stream.get(), &output, &input);
+            if (ZSTD_isError(m_pending))
+                return Error::document(
+                    u"it is damaged (%1)."_s.arg(QString::fromUtf8(ZSTD_getErrorName(m_pending))));
+            if (const Result<void> written = out.write(m_output.constData(), qint64(output.pos)); !written)
+                return written;
+            m_outputFull = output.pos == output.size;
+            more = input.pos < input.size || m_outputFull;
+        }
+        if (size == 0 && m_pending != 0)
+            return Error::document(u"it is damaged (its collection is cut short)."_s);
+        return {};
+    }
+
+private:
+    ZstdStream m_stream;
+    QByteArray m_output;
+    size_t m_pending = 0; // 0 once a frame is complete
+    bool m_outputFull = false;
+};
+
+// Copies the entry to `out`, decompressing it when it is compressed with zstd.
+Result<void> unpack(zip_t *archive, const CollectionEntry &collection, CappedWriter &out)
+{
+    ArchiveFile entry(zip_fopen_index(archive, zip_uint64_t(collection.index), 0));
     if (!entry)
         return Error::document(
             u"its collection cannot be unpacked (%1)."_s.arg(QString::fromUtf8(zip_strerror(archive))));
+    std::optional<ZstdInflater> inflater;
+    if (collection.compressed)
+        inflater.emplace();
     QByteArray chunk(64 * 1024, Qt::Uninitialized);
-    qint64 total = 0;
     for (;;) {
         const zip_int64_t got = zip_fread(entry.get(), chunk.data(), zip_uint64_t(chunk.size()));
         if (got < 0)
             return Error::document(u"it is damaged (%1)."_s.arg(
                 QString::fromUtf8(zip_error_strerror(zip_file_get_error(entry.get())))));
-        if (got == 0)
-            return {};
-        total += got;
-        if (total > limit)
-            return Error::document(
-                u"its collection unpacks to more than %1 MB."_s.arg(limit / (1024 * 1024)));
-        if (out.write(chunk.constData(), got) != got)
-            return Error::storage(u"its collection could not be unpacked: %1"_s.arg(out.errorString()));
+        const Result<void> written =
+            inflater ? inflater->feed(chunk.constData(), got, out) : out.write(chunk.constData(), got);
+        if (!written || got == 0)
+            return written;
     }
 }
 
@@ -176,14 +249,14 @@ Result<ImportedSet> read(const QString &path, qint64 maxCollection)
     const Result<Archive> archive = openArchive(path);
     if (!archive)
         return archive.error();
-    const Result<zip_int64_t> index = locateCollection(archive->get());
-    if (!index)
-        return index.error();
+    const Result<CollectionEntry> entry = locateCollection(archive->get());
+    if (!entry)
+        return entry.error();
     QTemporaryFile collection;
     if (!collection.open())
         return Error::storage(u"no temporary file for its collection: %1"_s.arg(collection.errorString()));
-    if (const Result<void> unpacked = unpack(archive->get(), index.value(), collection, maxCollection);
-        !unpacked)
+    CappedWriter writer(collection, maxCollection);
+    if (const Result<void> unpacked = unpack(archive->get(), entry.value(), writer); !unpacked)
         return unpacked.error();
     if (!collection.flush())
         return Error::storage(u"its collection could not be unpacked: %1"_s.arg(collection.errorString()));

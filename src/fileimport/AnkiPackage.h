@@ -5,7 +5,8 @@
 
 #include <QString>
 
-// Cards from an Anki package (.apkg, .colpkg): a zip holding a SQLite collection. Each note's
+// Cards from an Anki package (.apkg, .colpkg): a zip holding a SQLite collection, in the newest
+// packages compressed with zstd as well (collection.anki21b). Each note's
 // first field is the front and its second the back, reduced from HTML to text; the deck holding
 // the most cards gives the name.
 namespace AnkiPackage {

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <zip.h>
+#include <zstd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -91,13 +92,25 @@ QByteArray collection(const QList<Note> &notes, const QList<std::pair<qint64, QS
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
         db.setDatabaseName(path);
-        filled = db.open() && fill(db, notes, decks, layout);
+        // One transaction, so thousands of notes take no thousands of disk syncs.
+        filled = db.open() && db.transaction() && fill(db, notes, decks, layout) && db.commit();
     }
     QSqlDatabase::removeDatabase(connection);
     QFile file(path);
     if (!filled || !file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+QByteArray zstd(const QByteArray &bytes)
+{
+    QByteArray out(qsizetype(ZSTD_compressBound(size_t(bytes.size()))), Qt::Uninitialized);
+    const size_t size =
+        ZSTD_compress(out.data(), size_t(out.size()), bytes.constData(), size_t(bytes.size()), 3);
+    if (ZSTD_isError(size))
+        return {};
+    out.truncate(qsizetype(size));
+    return out;
 }
 
 bool writeZip(const QString &path, const QList<std::pair<QString, QByteArray>> &entries)

@@ -24,6 +24,9 @@ enum class DeckTable
 QByteArray collection(const QList<Note> &notes, const QList<std::pair<qint64, QString>> &decks,
                       DeckTable layout = DeckTable::Json);
 
+// `bytes` as one zstd frame, as the newest packages hold their collection.
+QByteArray zstd(const QByteArray &bytes);
+
 // Writes a zip of the named entries to `path`; false when libzip fails.
 bool writeZip(const QString &path, const QList<std::pair<QString, QByteArray>> &entries);
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <zstd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void readsPackages();
     void refusesBadPackages_data();
     void refusesBadPackages();
+    void capsTheUnpackedCollection_data();
     void capsTheUnpackedCollection();
     void readsDebianVocabularyFiles_data();
     void readsDebianVocabularyFiles();
@@ -87,6 +89,26 @@ void TestCardFile::readsPackages_data()
         << Entries{{u"collection.anki2"_s, stub},
                    {u"collection.anki21"_s, PackageMaker::collection(spanish, decks, DeckTable::Table)}}
         << u"Spanish"_s << spanishCards << QStringList();
+
+    QTest::newRow("collection.anki21b, zstd, beside the old name's stub")
+        << u"spanish.apkg"_s
+        << Entries{{u"collection.anki2"_s, stub},
+                   {u"collection.anki21b"_s,
+                    PackageMaker::zstd(PackageMaker::collection(spanish, decks, DeckTable::Table))}}
+        << u"Spanish"_s << spanishCards << QStringList();
+
+    // Larger than zstd's output buffer, so reading it drains full buffers.
+    QList<Note> many;
+    QList<Card> manyCards;
+    for (int i = 0; i < 5000; ++i) {
+        many.append({{u"front %1"_s.arg(i), u"back %1"_s.arg(i)}, 1});
+        manyCards.append({u"front %1"_s.arg(i), u"back %1"_s.arg(i)});
+    }
+    const QByteArray large = PackageMaker::collection(many, {{1, u"Many"_s}}, DeckTable::Table);
+    QVERIFY(large.size() > qsizetype(ZSTD_DStreamOutSize()));
+    QTest::newRow("collection.anki21b of many buffers")
+        << u"many.apkg"_s << Entries{{u"collection.anki21b"_s, PackageMaker::zstd(large)}} << u"Many"_s
+        << manyCards << QStringList();
 
     const QList<Note> mixed{
         {{u"cell"_s, u"unit of life"_s}, 2}, {{u"Hello"_s, u"Hi"_s}, 1}, {{u"atom"_s, u"?"_s}, 2}};
@@ -137,13 +159,13 @@ void TestCardFile::refusesBadPackages_data()
     QTest::newRow("not a zip") << Entries{} << prefix + u"it is not a zip archive (Not a zip archive)."_s;
     QTest::newRow("no collection")
         << Entries{{u"media"_s, "{}"}}
-        << prefix + u"it holds no collection (collection.anki2 or collection.anki21)."_s;
-    QTest::newRow("only the newest format")
-        << Entries{{u"collection.anki2"_s, PackageMaker::collection({{{u"Please update"_s, u"x"_s}}}, {})},
-                   {u"collection.anki21b"_s, "zstd bytes"}}
-        << prefix +
-               u"it is in the newest package format, which Quillet cannot read yet (export it again with "
-               "support for older versions)."_s;
+        << prefix + u"it holds no collection (collection.anki2, collection.anki21 or collection.anki21b)."_s;
+    QTest::newRow("newest format, not zstd") << Entries{{u"collection.anki21b"_s, "not zstd at all"}}
+                                             << prefix + u"it is damaged (Unknown frame descriptor)."_s;
+    const QByteArray packed = PackageMaker::zstd(PackageMaker::collection({{{u"a"_s, u"b"_s}}}, {}));
+    QTest::newRow("newest format, cut short")
+        << Entries{{u"collection.anki21b"_s, packed.first(packed.size() / 2)}}
+        << prefix + u"it is damaged (its collection is cut short)."_s;
     QTest::newRow("collection that is not SQLite")
         << Entries{{u"collection.anki2"_s, QByteArray(4096, 'x')}}
         << prefix + u"its collection does not read (file is not a database Unable to execute statement)."_s;
@@ -168,11 +190,23 @@ void TestCardFile::refusesBadPackages()
     QCOMPARE(set.error().description(), error);
 }
 
+void TestCardFile::capsTheUnpackedCollection_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("zstd");
+
+    QTest::newRow("deflated") << u"collection.anki2"_s << false;
+    QTest::newRow("zstd inside") << u"collection.anki21b"_s << true;
+}
+
 void TestCardFile::capsTheUnpackedCollection()
 {
-    // 8 MB of zeros deflate to a few kilobytes: the size on disk tells nothing.
+    QFETCH(QString, entry);
+    QFETCH(bool, zstd);
+    // 8 MB of zeros pack to a few kilobytes: the size on disk tells nothing.
+    const QByteArray zeros(8 << 20, '\0');
     const QString path = m_dir.filePath(u"bomb.apkg"_s);
-    QVERIFY(PackageMaker::writeZip(path, {{u"collection.anki2"_s, QByteArray(8 << 20, '\0')}}));
+    QVERIFY(PackageMaker::writeZip(path, {{entry, zstd ? PackageMaker::zstd(zeros) : zeros}}));
     QVERIFY(QFileInfo(path).size() < 100'000);
 
     const Result<ImportedSet> set = AnkiPackage::read(path, 1 << 20);
