@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
+#include <atomic>
 #include <memory>
 #include <zip.h>
 #include <zstd.h>
@@ -261,7 +262,7 @@ Result<ImportedSet> read(const QString &path, qint64 maxCollection)
     if (!collection.flush())
         return Error::storage(u"its collection could not be unpacked: %1"_s.arg(collection.errorString()));
 
-    static int connections = 0;
+    static std::atomic<int> connections = 0; // packages may be read on several threads
     const QString connection = u"quillet-package-%1"_s.arg(++connections);
     Result<ImportedSet> set = openAndRead(collection.fileName(), connection);
     QSqlDatabase::removeDatabase(connection); // once no handle on it is left

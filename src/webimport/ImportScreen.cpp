@@ -5,6 +5,7 @@
 #include "DocumentPublisher.h"
 #include "GitHubService.h"
 #include "ImportChanges.h"
+#include "OffThread.h"
 
 #include <QFileInfo>
 
@@ -93,6 +94,14 @@ QString ImportScreen::filePatterns()
     return cardFilePatterns();
 }
 
+void ImportScreen::setReadingFile(bool reading)
+{
+    if (m_readingFile == reading)
+        return;
+    m_readingFile = reading;
+    Q_EMIT readingFileChanged();
+}
+
 void ImportScreen::setFileStatus(const QString &text)
 {
     if (m_fileStatus == text)
@@ -150,20 +159,44 @@ void ImportScreen::fetch()
     m_engine.load(m_link);
 }
 
-// A file that does not read leaves what the sheet shows as it was, and says why.
+namespace {
+
+// A large package takes longer than a frame to unpack and query. Not itself a coroutine: GCC 12
+// destroys a lambda made inside a co_await expression twice.
+QCoro::Task<Result<ImportedSet>> readOffThread(QString path)
+{
+    return offThread([path = std::move(path)] { return readCardFile(path); });
+}
+
+} // namespace
+
 void ImportScreen::openFile(const QUrl &file)
 {
+    readFile(file);
+}
+
+// A file that does not read leaves what the sheet shows as it was, and says why.
+QCoro::Task<> ImportScreen::readFile(QUrl file)
+{
+    const quint64 read = ++m_fileReads;
     if (!file.isLocalFile()) {
+        setReadingFile(false);
         setFileStatus(u"Only a file on this computer can be imported: %1"_s.arg(file.toDisplayString()));
-        return;
+        co_return;
     }
-    Result<ImportedSet> read = readCardFile(file.toLocalFile());
-    if (!read) {
-        setFileStatus(read.error().description());
-        return;
+    setReadingFile(true);
+    const QString path = file.toLocalFile();
+    QPointer<ImportScreen> self(this);
+    Result<ImportedSet> found = co_await readOffThread(path);
+    if (!self || read != m_fileReads)
+        co_return;
+    setReadingFile(false);
+    if (!found) {
+        setFileStatus(found.error().description());
+        co_return;
     }
-    m_file = std::move(read).value();
-    m_fileName = QFileInfo(file.toLocalFile()).fileName();
+    m_file = std::move(found).value();
+    m_fileName = QFileInfo(path).fileName();
     setFileStatus(m_file->notes.join(u'\n'));
     takeTitle(m_file->name);
     Q_EMIT resultChanged();

@@ -36,6 +36,7 @@ class ImportScreen : public QObject
     Q_PROPERTY(bool canFetch READ canFetch NOTIFY canFetchChanged)
     Q_PROPERTY(QString fetchLabel READ fetchLabel NOTIFY canFetchChanged)
     Q_PROPERTY(QString fileStatus READ fileStatus NOTIFY fileStatusChanged)
+    Q_PROPERTY(bool readingFile READ readingFile NOTIFY readingFileChanged)
     Q_PROPERTY(QString filePatterns READ filePatterns CONSTANT)
     Q_PROPERTY(bool hasCards READ hasCards NOTIFY resultChanged)
     Q_PROPERTY(QString cardsHeading READ cardsHeading NOTIFY resultChanged)
@@ -73,6 +74,8 @@ public:
     QString fetchLabel() const;
     // Why the last file gave no cards, or what its reading left out.
     const QString &fileStatus() const { return m_fileStatus; }
+    // A file is being read, off the UI thread.
+    bool readingFile() const { return m_readingFile; }
     static QString filePatterns();
     bool hasCards() const { return cards() != nullptr; }
     QString cardsHeading() const;
@@ -83,7 +86,8 @@ public:
 
     // Loads the page of the link (Return in the field, or the button).
     Q_INVOKABLE void fetch();
-    // Reads the cards of a flashcard file (picked in the file dialog, or dropped on the sheet).
+    // Reads the cards of a flashcard file (picked in the file dialog, or dropped on the sheet);
+    // a file opened while another is read wins.
     Q_INVOKABLE void openFile(const QUrl &file);
     // Saves the engine's cards as the named deck; nothing while a save runs or without cards.
     Q_INVOKABLE void save();
@@ -100,12 +104,15 @@ Q_SIGNALS:
     void resultChanged();
     void canSaveChanged();
     void fileStatusChanged();
+    void readingFileChanged();
 
 private:
     // The cards of the file or the page read last; none before either gave cards.
     const QList<Card> *cards() const;
     void takeTitle(const QString &title);
     void setFileStatus(const QString &text);
+    void setReadingFile(bool reading);
+    QCoro::Task<> readFile(QUrl file);
     void setBusy(bool busy);
     void setSaved(const QString &text);
 
@@ -119,6 +126,8 @@ private:
     std::optional<ImportedSet> m_file;
     QString m_fileName;
     QString m_fileStatus;
+    bool m_readingFile = false;
+    quint64 m_fileReads = 0; // which read is the latest
     QString m_deckName;
     bool m_busy = false;
     std::optional<QString> m_saved;

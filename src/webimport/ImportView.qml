@@ -110,6 +110,7 @@ Page {
                 Button {
                     objectName: "importFromFile"
                     text: qsTr("From a file\u2026")
+                    enabled: !view.screen.readingFile
                     onClicked: filePicker.open()
                 }
             }

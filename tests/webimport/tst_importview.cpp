@@ -49,6 +49,7 @@ private Q_SLOTS:
     void fileShowsItsCards();
     void fileThatDoesNotReadKeepsThePreview();
     void droppedFileIsRead();
+    void laterFileWins();
     void fileSavesWithItsNameAsTheSource();
     void savesANewDeckThenMergesNothingTwice();
     void mergeAddsOnlyNewFrontsToTheStoredDeck();
@@ -59,6 +60,8 @@ private:
     ImportScreen &screen() const { return *m_view->property("screen").value<ImportScreen *>(); }
     void typeInto(const QString &field, const QString &text);
     QUrl writeFile(const QString &name, const QByteArray &bytes) const;
+    // Opens `file` as the dialog or a drop would, and waits for its reading to end.
+    void openFile(const QUrl &file);
     void click(const QString &name);
     void findCards(const QString &query);
     // Presses the save button and waits for the save to end; whether the store already had the
@@ -230,6 +233,12 @@ QUrl ImportViewTest::writeFile(const QString &name, const QByteArray &bytes) con
     return QUrl::fromLocalFile(file.fileName());
 }
 
+void ImportViewTest::openFile(const QUrl &file)
+{
+    screen().openFile(file);
+    QTRY_VERIFY(!screen().readingFile());
+}
+
 void ImportViewTest::fileShowsItsCards_data()
 {
     QTest::addColumn<QUrl>("file"); // relative: written by the test from `bytes`
@@ -266,7 +275,7 @@ void ImportViewTest::fileShowsItsCards()
         file = writeFile(file.toString(), bytes);
 
     QVERIFY(!item(u"importCards"_s)->isVisible());
-    screen().openFile(file);
+    openFile(file);
     QVERIFY(item(u"importCards"_s)->isVisible());
     QCOMPARE(screen().cardsHeading(), heading);
     QCOMPARE(item(u"importDeckName"_s)->property("text").toString(), name);
@@ -280,19 +289,33 @@ void ImportViewTest::fileShowsItsCards()
 
 void ImportViewTest::fileThatDoesNotReadKeepsThePreview()
 {
-    screen().openFile(writeFile(u"good.csv"_s, "perro,dog\ngato,cat\n"));
+    openFile(writeFile(u"good.csv"_s, "perro,dog\ngato,cat\n"));
     QCOMPARE(screen().cardsHeading(), u"2 cards"_s);
 
-    screen().openFile(writeFile(u"cut.csv"_s, "a,\"b\n"));
+    openFile(writeFile(u"cut.csv"_s, "a,\"b\n"));
     QCOMPARE(item(u"importFileStatus"_s)->property("text").toString(),
              u"Couldn't import cut.csv: the quoted field that starts on line 1 is not closed."_s);
     QCOMPARE(screen().cardsHeading(), u"2 cards"_s);
     QCOMPARE(screen().deckName(), u"good"_s);
 
-    screen().openFile(QUrl(u"https://example.org/cards.csv"_s));
+    openFile(QUrl(u"https://example.org/cards.csv"_s));
     QCOMPARE(screen().fileStatus(),
              u"Only a file on this computer can be imported: https://example.org/cards.csv"_s);
     QCOMPARE(screen().cardsHeading(), u"2 cards"_s);
+}
+
+void ImportViewTest::laterFileWins()
+{
+    // The first read may end last; what it found is not shown. (It may also end at once, before
+    // the second starts, and name the deck: a name is only taken while the field is empty.)
+    screen().openFile(writeFile(u"first.csv"_s, "a,b\nc,d\ne,f\n"));
+    screen().openFile(writeFile(u"second.csv"_s, "g,h\n"));
+    QVERIFY(!item(u"importFromFile"_s)->isEnabled());
+    QTRY_VERIFY(!screen().readingFile());
+    QTest::qWait(50);
+    QCOMPARE(screen().cardsHeading(), u"1 cards"_s);
+    QCOMPARE(screen().preview().constFirst().toMap().value(u"front"_s).toString(), u"g"_s);
+    QVERIFY(item(u"importFromFile"_s)->isEnabled());
 }
 
 void ImportViewTest::droppedFileIsRead()
@@ -407,13 +430,13 @@ void ImportViewTest::fetchFailureLeavesTheStoreUntouched()
 
 void ImportViewTest::fileSavesWithItsNameAsTheSource()
 {
-    screen().openFile(writeFile(u"Spanish Verbs.csv"_s, "ser,to be\nir,to go\n"));
+    openFile(writeFile(u"Spanish Verbs.csv"_s, "ser,to be\nir,to go\n"));
     QVERIFY(saveAndAwait(u"spanish-verbs"_s, 2));
     QCOMPARE(m_server->commits().last().message,
              u"feat: import deck spanish-verbs (2 cards) from Spanish Verbs.csv"_s);
 
     // The next file merges into the deck of the name still in the field.
-    screen().openFile(writeFile(u"more.tsv"_s, "ir\tto go\ntener\tto have\n"));
+    openFile(writeFile(u"more.tsv"_s, "ir\tto go\ntener\tto have\n"));
     QCOMPARE(screen().deckName(), u"Spanish Verbs"_s);
     QVERIFY(saveAndAwait(u"spanish-verbs"_s, 3));
     QCOMPARE(screen().saved(), u"Added 1 new cards to Spanish Verbs (1 already there)"_s);
