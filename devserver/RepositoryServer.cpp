@@ -514,7 +514,7 @@ RepositoryServer::Answer RepositoryServer::answerContents(QHttpServerRequest::Me
 
     m_replaced = current;
     m_committed = std::move(decoded.decoded);
-    m_staleUntil = QDeadlineTimer(m_staleRawFor);
+    m_sinceCommit.start();
     const QString newSha = blobSha(*m_committed);
     m_commits.append({*message, stringMember(request, "branch").value_or(QString()), newSha});
     const nlohmann::json reply = {
@@ -542,7 +542,8 @@ RepositoryServer::Answer RepositoryServer::answerDecks() const
 {
     if (!m_committed && !QFileInfo(m_folder + u"/decks.json"_s).isFile())
         return Answer::notFound();
-    const bool stale = m_committed && !m_staleUntil.hasExpired();
+    const bool stale = m_committed && m_sinceCommit.isValid() &&
+                       std::chrono::milliseconds(m_sinceCommit.elapsed()) < m_staleRawFor;
     return {Status::Ok, {{contentType, "text/plain; charset=utf-8"}}, stale ? m_replaced : document()};
 }
 

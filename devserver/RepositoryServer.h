@@ -2,7 +2,7 @@
 
 #include "Error.h"
 
-#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -110,8 +110,8 @@ public:
     // Above this size GET leaves the content out ("encoding": "none"), as the real service does
     // above 1 MiB; the blobs API serves it.
     void setLargeFileSize(qsizetype bytes) { m_largeFileSize = bytes; }
-    // For `duration` after each commit, the raw file is the document the commit replaced, as the
-    // real raw host's cache serves it.
+    // For `duration` after the last commit, the raw file is the document it replaced, as the real
+    // raw host's cache serves it.
     void setStaleRawAfterCommit(std::chrono::milliseconds duration) { m_staleRawFor = duration; }
     // The document now, as the raw file (fresh) and the contents API serve it.
     QByteArray document() const;
@@ -162,7 +162,7 @@ private:
     std::chrono::milliseconds m_staleRawFor{0};
     std::optional<QByteArray> m_committed; // replaces the folder's file once a commit is made
     QByteArray m_replaced;                 // the document the last commit replaced
-    QDeadlineTimer m_staleUntil;
+    QElapsedTimer m_sinceCommit;
     QList<Commit> m_commits;
     QHash<QString, int> m_requestCounts;
     QHash<QString, QList<QPair<QByteArray, QByteArray>>> m_lastHeaders;

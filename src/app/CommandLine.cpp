@@ -3,6 +3,7 @@
 #include "AppConfig.h"
 #include "DocumentCommands.h"
 #include "ImportCommand.h"
+#include "PublishCommands.h"
 #include "VoiceCommand.h"
 
 #include <QCommandLineParser>
@@ -18,6 +19,8 @@ constexpr char usage[] = R"(Usage: quillet [--demo] [--quiz DECK] [--self-test] 
        quillet import [--name NAME] [--dry-run] FILE|LINK
        quillet validate [--strict] FILE
        quillet format [--in-place] FILE
+       quillet add-card [--image URL] DECK FRONT BACK | new-deck NAME
+       quillet decks [--refresh]
        quillet help | --help | --version
 
 Flashcards from a deck repository. With no command, opens the window:
@@ -62,15 +65,24 @@ given twice, deck ids used twice and empty ids or names:
     --in-place           write it over FILE instead, once all of it is ready
                          ('format FILE > FILE' empties FILE before it is read)
 
+Commands that change the deck repository, as the card editor does (with the
+token saved in Settings, the GitHub CLI's login or QUILLET_GITHUB_TOKEN):
+  add-card DECK FRONT BACK
+                         add a card to the end of the deck whose id is DECK
+    --image URL          with this picture address
+  new-deck NAME          add an empty deck named NAME
+  decks                  print id, name, cards and mastered cards of each deck
+                         of the offline copy, tab-separated
+    --refresh            download the decks first
+
   -h, --help             print this help
   -v, --version          print the version and build number
 
 Exit status: 0 done; 1 the document does not read or cannot be written (or
-has warnings, with --strict), or, by voice, the deck is not found or the decks
-do not load, or, for import, the file does not read, no cards were found or
-the save failed; 2 a
-mistake on the command line (or a LINK that is not one), or a last utterance
-that matched no phrase.
+has warnings, with --strict), a save or a refresh failed, or, by voice, the
+deck is not found or the decks do not load, or, for import, the file does not
+read or no cards were found; 2 a mistake on the command line (or an import LINK
+that is not one), or a last utterance that matched no phrase.
 )";
 
 void print(std::FILE *stream, const QByteArray &bytes)
@@ -132,6 +144,39 @@ CommandOutput runDocumentCommand(const QString &command, const QStringList &argu
     if (parser.isSet(inPlace) && files.first() == u"-"_s)
         return usageError(u"--in-place needs a FILE to replace, not standard input."_s);
     return formatDocument(files.first(), parser.isSet(inPlace));
+}
+
+// `arguments` starts with the command's name: add-card, new-deck or decks.
+CommandOutput runPublishCommand(int argc, char **argv, const QString &command, const QStringList &arguments)
+{
+    const QCommandLineOption help = helpOption();
+    const QCommandLineOption image(u"image"_s, QString(), u"URL"_s);
+    const QCommandLineOption refresh(u"refresh"_s);
+    QCommandLineParser parser;
+    parser.addOption(help);
+    if (command == u"add-card"_s)
+        parser.addOption(image);
+    if (command == u"decks"_s)
+        parser.addOption(refresh);
+    if (!parser.parse(arguments))
+        return parseError(parser);
+    if (parser.isSet(help))
+        return printed(usage);
+    const QStringList given = parser.positionalArguments();
+    if (command == u"decks"_s) {
+        if (!given.isEmpty())
+            return usageError(u"decks takes no arguments."_s);
+        return decksCommand(argc, argv, parser.isSet(refresh));
+    }
+    if (command == u"new-deck"_s) {
+        if (given.size() != 1 || given.first().isEmpty())
+            return usageError(u"new-deck takes one NAME."_s);
+        return newDeckCommand(argc, argv, given.first());
+    }
+    // As in the editor, text of spaces only is text; only an empty one is missing.
+    if (given.size() != 3 || given.contains(QString()))
+        return usageError(u"add-card takes a DECK, a FRONT and a BACK, none of them empty."_s);
+    return addCardCommand(argc, argv, given.at(0), given.at(1), given.at(2), parser.value(image));
 }
 
 // `arguments` starts with "voice".
@@ -220,5 +265,7 @@ std::variant<int, LaunchOptions> runCommandLine(int argc, char **argv)
         return runVoice(argc, argv, command);
     if (name == u"import"_s)
         return runImport(argc, argv, command);
+    if (name == u"add-card"_s || name == u"new-deck"_s || name == u"decks"_s)
+        return finish(runPublishCommand(argc, argv, name, command));
     return finish(usageError(u"unknown command '%1'."_s.arg(name)));
 }

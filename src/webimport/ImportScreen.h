@@ -13,7 +13,6 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
-#include <optional>
 
 class DocumentPublisher;
 
@@ -67,8 +66,8 @@ public:
     const QString &deckName() const { return m_deckName; }
     void setDeckName(const QString &name);
     bool busy() const { return m_busy; }
-    QString saved() const { return m_saved.value_or(QString()); }
-    bool hasSaved() const { return m_saved.has_value(); }
+    // The outcome of the last save; empty before the first.
+    const QString &saved() const { return m_saved; }
 
     bool canFetch() const;
     QString fetchLabel() const;
@@ -130,5 +129,5 @@ private:
     quint64 m_fileReads = 0; // which read is the latest
     QString m_deckName;
     bool m_busy = false;
-    std::optional<QString> m_saved;
+    QString m_saved;
 };

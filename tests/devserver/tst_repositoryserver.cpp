@@ -70,6 +70,9 @@ private Q_SLOTS:
     void tutorReplies();
     void tutorRequestIsRecordedAndEchoed();
     void sampleReadsAndItsPicturesAreServed();
+    void contentsInLinesWithGitsSha();
+    void contentsPut_data();
+    void contentsPut();
     void executablePrintsItsAddressAndEndsOnSigterm();
 
 private:
@@ -77,6 +80,7 @@ private:
     Reply explain(const QByteArray &json);
     Reply post(const QString &path, const QByteArray &body, const QByteArray &padding = {});
     Reply finish(QNetworkReply *started);
+    Reply put(const QByteArray &body, const QByteArray &authorization);
     QUrl at(const QString &pathAndQuery) const;
 
     QNetworkAccessManager m_network;
@@ -146,6 +150,14 @@ Reply RepositoryServerTest::finish(QNetworkReply *started)
     result.contentLength = reply->rawHeader("Content-Length");
     result.location = reply->rawHeader("Location");
     return result;
+}
+
+Reply RepositoryServerTest::put(const QByteArray &body, const QByteArray &authorization)
+{
+    QNetworkRequest request(m_server->contentsUrl());
+    if (!authorization.isEmpty())
+        request.setRawHeader("Authorization", authorization);
+    return finish(m_network.sendCustomRequest(request, "PUT", body));
 }
 
 QUrl RepositoryServerTest::at(const QString &pathAndQuery) const
@@ -518,6 +530,70 @@ void RepositoryServerTest::executablePrintsItsAddressAndEndsOnSigterm()
     QVERIFY(server.waitForFinished(10'000));
     QCOMPARE(server.exitStatus(), QProcess::NormalExit);
     QCOMPARE(server.exitCode(), 0);
+}
+
+void RepositoryServerTest::contentsInLinesWithGitsSha()
+{
+    // Git's own name of the empty file.
+    QCOMPARE(RepositoryServer::blobSha(""), u"e69de29bb2d1d6434b8b29ae775ad8c2e48c5391"_s);
+    const QByteArray document(100, 'x');
+    QVERIFY(writeFile(m_dir->filePath(u"decks.json"_s), document));
+    m_server->setAccessToken(u"t"_s);
+    QNetworkRequest request(m_server->contentsUrl());
+    request.setRawHeader("Authorization", "Bearer t");
+    const Reply reply = finish(m_network.get(request));
+    QCOMPARE(reply.status, 200);
+    const QJsonObject contents = QJsonDocument::fromJson(reply.body).object();
+    QCOMPARE(contents.value(u"sha"_s).toString(), RepositoryServer::blobSha(document));
+    const QStringList lines = contents.value(u"content"_s).toString().split(u'\n');
+    QCOMPARE(lines.size(), 4); // 136 characters: 60, 60, 16 and the end of the last line
+    QCOMPARE(lines.first().size(), 60);
+    QCOMPARE(QByteArray::fromBase64(lines.join(QString()).toLatin1()), document);
+}
+
+void RepositoryServerTest::contentsPut_data()
+{
+    QTest::addColumn<QByteArray>("authorization");
+    QTest::addColumn<QString>("sha"); // "current": the file's; empty: left out
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("committed") << "Bearer t"_ba << u"current"_s << 200;
+    QTest::newRow("no token") << QByteArray() << u"current"_s << 401;
+    QTest::newRow("wrong token") << "Bearer u"_ba << u"current"_s << 401;
+    QTest::newRow("stale sha") << "Bearer t"_ba << RepositoryServer::blobSha("old") << 409;
+    QTest::newRow("no sha") << "Bearer t"_ba << QString() << 422;
+}
+
+void RepositoryServerTest::contentsPut()
+{
+    QFETCH(QByteArray, authorization);
+    QFETCH(QString, sha);
+    QFETCH(int, status);
+    const QByteArray before = "{\"decks\": []}";
+    QVERIFY(writeFile(m_dir->filePath(u"decks.json"_s), before));
+    m_server->setAccessToken(u"t"_s);
+    const QByteArray after = "{\"decks\": [{\"id\": \"a\", \"name\": \"A\", \"cards\": []}]}";
+    QJsonObject body{{u"message"_s, u"feat: m"_s},
+                     {u"content"_s, QString::fromLatin1(after.toBase64())},
+                     {u"branch"_s, u"main"_s}};
+    if (!sha.isEmpty())
+        body.insert(u"sha"_s, sha == u"current"_s ? RepositoryServer::blobSha(before) : sha);
+
+    const Reply reply = put(QJsonDocument(body).toJson(QJsonDocument::Compact), authorization);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(m_server->document(), status == 200 ? after : before);
+    QCOMPARE(m_server->commits().size(), status == 200 ? 1 : 0);
+    // The raw file follows the commit; the folder is never written.
+    QCOMPARE(get(m_server->decksUrl()).body, status == 200 ? after : before);
+    QFile file(m_dir->filePath(u"decks.json"_s));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    if (status == 200) {
+        QCOMPARE(m_server->commits().first().message, u"feat: m"_s);
+        QCOMPARE(m_server->commits().first().branch, u"main"_s);
+        QCOMPARE(QJsonDocument::fromJson(reply.body)[u"content"_s][u"sha"_s].toString(),
+                 RepositoryServer::blobSha(after));
+    }
 }
 
 QTEST_GUILESS_MAIN(RepositoryServerTest)
