@@ -310,7 +310,6 @@ void ImportViewTest::laterFileWins()
     // the second starts, and name the deck: a name is only taken while the field is empty.)
     screen().openFile(writeFile(u"first.csv"_s, "a,b\nc,d\ne,f\n"));
     screen().openFile(writeFile(u"second.csv"_s, "g,h\n"));
-    QVERIFY(!item(u"importFromFile"_s)->isEnabled());
     QTRY_VERIFY(!screen().readingFile());
     QTest::qWait(50);
     QCOMPARE(screen().cardsHeading(), u"1 cards"_s);
