@@ -16,7 +16,7 @@ namespace {
 // Written out rather than QCommandLineParser's, which wants an application object; 80 columns.
 constexpr char usage[] = R"(Usage: quillet [--demo] [--quiz DECK] [--self-test] [--report-first-frame]
        quillet voice [--say WORDS]... | --listen | [--listen-file WAV]...
-       quillet import [--name NAME] [--dry-run] LINK
+       quillet import [--name NAME] [--dry-run] FILE|LINK
        quillet validate [--strict] FILE
        quillet format [--in-place] FILE
        quillet add-card [--image URL] DECK FRONT BACK | new-deck NAME
@@ -43,11 +43,16 @@ Voice actions, spoken and printed, without a window:
     --listen-file WAV    hear the next utterance from a 16-bit PCM WAV
                          recording instead (repeatable), printed the same way
 
-Cards from a flashcard web page, read as the import screen reads it:
-  import LINK            load the page, print what it says and the cards found
-                         (front, a tab, back; one a line), and save them as the
-                         deck named by the page title, or merge them into the
+Cards from another flashcard program's file or a flashcard web page, read as
+the import screen reads them:
+  import FILE            read a CSV or TSV file (.csv, .tsv, .txt), a KDE
+                         vocabulary file (.kvtml) or an Anki package (.apkg,
+                         .colpkg), print the cards found (front, a tab, back;
+                         one a line) and what was left out, and save them as
+                         the deck named by the file, or merge them into the
                          deck of that name
+  import LINK            load the page, print what it says and the cards found,
+                         and save them the same way, named by the page title
     --name NAME          name the deck NAME instead
     --dry-run            print the cards and save nothing
 
@@ -76,9 +81,9 @@ token saved in Settings, the GitHub CLI's login or QUILLET_GITHUB_TOKEN):
 
 Exit status: 0 done; 1 the document does not read or cannot be written (or
 has warnings, with --strict), a save or a refresh failed, or, by voice, the
-deck is not found or the decks do not load, or, for import, no cards were
-found; 2 a mistake on the command line (or an import LINK that is not one), or
-a last utterance that matched no phrase.
+deck is not found or the decks do not load, or, for import, the file does not
+read or no cards were found; 2 a mistake on the command line (or an import LINK
+that is not one), or a last utterance that matched no phrase.
 )";
 
 void print(std::FILE *stream, const QByteArray &bytes)
@@ -213,11 +218,11 @@ int runImport(int argc, char **argv, const QStringList &arguments)
         return finish(parseError(parser));
     if (parser.isSet(help))
         return finish(printed(usage));
-    const QStringList links = parser.positionalArguments();
-    if (links.size() != 1)
-        return finish(usageError(u"import takes one LINK."_s));
+    const QStringList sources = parser.positionalArguments();
+    if (sources.size() != 1)
+        return finish(usageError(u"import takes one FILE or LINK."_s));
     runImportCommand(argc, argv,
-                     {links.constFirst(),
+                     {sources.constFirst(),
                       parser.isSet(name) ? std::optional(parser.value(name)) : std::nullopt,
                       parser.isSet(dryRun)});
 }

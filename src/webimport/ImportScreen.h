@@ -3,19 +3,22 @@
 #include "DeckStore.h"
 #include "GitHubService.h"
 #include "ImportEngine.h"
+#include "ImportedSet.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
 class DocumentPublisher;
 
-// The import screen's state: the link, the engine that reads the page, the preview of what it
-// found, the deck name (taken from the page title while the field is empty) and the save, which
+// The import screen's state: the link, the engine that reads the page, or a flashcard file picked
+// or dropped instead, the preview of what the last of them found, the deck name (taken from the
+// page or file title while the field is empty) and the save, which
 // adds a new deck or merges into the deck of the same id, commits, and waits for the store to
 // reload before it ends. The store and the repository client come from the screen.
 class ImportScreen : public QObject
@@ -31,6 +34,10 @@ class ImportScreen : public QObject
     Q_PROPERTY(QString saved READ saved NOTIFY savedChanged)
     Q_PROPERTY(bool canFetch READ canFetch NOTIFY canFetchChanged)
     Q_PROPERTY(QString fetchLabel READ fetchLabel NOTIFY canFetchChanged)
+    Q_PROPERTY(QString fileStatus READ fileStatus NOTIFY fileStatusChanged)
+    Q_PROPERTY(bool readingFile READ readingFile NOTIFY readingFileChanged)
+    Q_PROPERTY(QString filePatterns READ filePatterns CONSTANT)
+    Q_PROPERTY(bool hasCards READ hasCards NOTIFY resultChanged)
     Q_PROPERTY(QString cardsHeading READ cardsHeading NOTIFY resultChanged)
     Q_PROPERTY(QVariantList preview READ preview NOTIFY resultChanged)
     Q_PROPERTY(QString moreText READ moreText NOTIFY resultChanged)
@@ -64,6 +71,12 @@ public:
 
     bool canFetch() const;
     QString fetchLabel() const;
+    // Why the last file gave no cards, or what its reading left out.
+    const QString &fileStatus() const { return m_fileStatus; }
+    // A file is being read, off the UI thread.
+    bool readingFile() const { return m_readingFile; }
+    static QString filePatterns();
+    bool hasCards() const { return cards() != nullptr; }
     QString cardsHeading() const;
     QVariantList preview() const;
     QString moreText() const;
@@ -72,6 +85,9 @@ public:
 
     // Loads the page of the link (Return in the field, or the button).
     Q_INVOKABLE void fetch();
+    // Reads the cards of a flashcard file (picked in the file dialog, or dropped on the sheet);
+    // a file opened while another is read wins.
+    Q_INVOKABLE void openFile(const QUrl &file);
     // Saves the engine's cards as the named deck; nothing while a save runs or without cards.
     Q_INVOKABLE void save();
     // The same, awaited.
@@ -86,9 +102,16 @@ Q_SIGNALS:
     void canFetchChanged();
     void resultChanged();
     void canSaveChanged();
+    void fileStatusChanged();
+    void readingFileChanged();
 
 private:
-    void takeTitle();
+    // The cards of the file or the page read last; none before either gave cards.
+    const QList<Card> *cards() const;
+    void takeTitle(const QString &title);
+    void setFileStatus(const QString &text);
+    void setReadingFile(bool reading);
+    QCoro::Task<> readFile(QUrl file);
     void setBusy(bool busy);
     void setSaved(const QString &text);
 
@@ -98,6 +121,12 @@ private:
     // Made with the services; kept for the screen's life, since it remembers how its last save ended.
     std::unique_ptr<DocumentPublisher> m_publisher;
     QString m_link;
+    // The file read last, while no page has given cards since; and its name, the save's source.
+    std::optional<ImportedSet> m_file;
+    QString m_fileName;
+    QString m_fileStatus;
+    bool m_readingFile = false;
+    quint64 m_fileReads = 0; // which read is the latest
     QString m_deckName;
     bool m_busy = false;
     QString m_saved;

@@ -1,12 +1,14 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import QtQuick.Layouts
 import Quillet.Model
 import Quillet.Authoring
 import Quillet.Ui
 import Quillet.WebImport
 
-// The import sheet: a page's address, the page itself, and what was found in it, saved as a deck.
+// The import sheet: a page's address, the page itself, or a flashcard file picked or dropped on the
+// sheet, and what was found in it, saved as a deck.
 Page {
     id: view
 
@@ -96,16 +98,37 @@ Page {
                 onTextEdited: view.screen.link = text
                 onAccepted: view.screen.fetch()
             }
-            Button {
-                objectName: "importFetch"
-                text: view.screen.fetchLabel
-                enabled: view.screen.canFetch
-                onClicked: view.screen.fetch()
+            RowLayout {
+                spacing: 8
+
+                Button {
+                    objectName: "importFetch"
+                    text: view.screen.fetchLabel
+                    enabled: view.screen.canFetch
+                    onClicked: view.screen.fetch()
+                }
+                Button {
+                    objectName: "importFromFile"
+                    text: qsTr("From a file\u2026")
+                    enabled: !view.screen.readingFile
+                    onClicked: filePicker.open()
+                }
             }
             Label {
                 objectName: "importStatus"
                 visible: text !== ""
                 text: view.screen.engine.status
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: Theme.footnoteSize
+                color: Theme.secondaryText
+                Layout.fillWidth: true
+            }
+
+            Label {
+                objectName: "importFileStatus"
+                visible: text !== ""
+                text: view.screen.fileStatus
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: Theme.footnoteSize
@@ -123,7 +146,7 @@ Page {
                 border.color: Theme.tileBorder
                 clip: true
                 Layout.fillWidth: true
-                Layout.preferredHeight: view.screen.engine.hasResult ? 120 : 320
+                Layout.preferredHeight: view.screen.hasCards ? 120 : 320
 
                 PageView {
                     anchors.fill: parent
@@ -142,7 +165,7 @@ Page {
 
             ColumnLayout {
                 objectName: "importCards"
-                visible: view.screen.engine.hasResult
+                visible: view.screen.hasCards
                 spacing: 8
                 Layout.fillWidth: true
                 Layout.bottomMargin: Theme.padding
@@ -206,6 +229,35 @@ Page {
                     Layout.fillWidth: true
                 }
             }
+        }
+    }
+
+    FileDialog {
+        id: filePicker
+
+        title: qsTr("Import a flashcard file")
+        nameFilters: [qsTr("Flashcard files (%1)").arg(view.screen.filePatterns), qsTr("All files (*)")]
+        onAccepted: view.screen.openFile(selectedFile)
+    }
+
+    // Over everything, the page pane too, so a file dropped there is imported, not shown as a page.
+    DropArea {
+        id: dropZone
+
+        objectName: "importDrop"
+        anchors.fill: parent
+        keys: ["text/uri-list"]
+        onDropped: drop => {
+            view.screen.openFile(drop.urls[0]);
+            drop.accept(Qt.CopyAction);
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            visible: dropZone.containsDrag
+            color: "transparent"
+            border.color: Theme.accent
+            border.width: 3
         }
     }
 }

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -44,6 +45,12 @@ private Q_SLOTS:
     void previewShowsSixCardsAndCountsTheRest();
     void deckNameComesFromTheTitleOnlyWhileEmpty();
     void fetchButtonFollowsTheFieldAndTheLoad();
+    void fileShowsItsCards_data();
+    void fileShowsItsCards();
+    void fileThatDoesNotReadKeepsThePreview();
+    void droppedFileIsRead();
+    void laterFileWins();
+    void fileSavesWithItsNameAsTheSource();
     void savesANewDeckThenMergesNothingTwice();
     void mergeAddsOnlyNewFrontsToTheStoredDeck();
     void fetchFailureLeavesTheStoreUntouched();
@@ -52,6 +59,9 @@ private:
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
     ImportScreen &screen() const { return *m_view->property("screen").value<ImportScreen *>(); }
     void typeInto(const QString &field, const QString &text);
+    QUrl writeFile(const QString &name, const QByteArray &bytes) const;
+    // Opens `file` as the dialog or a drop would, and waits for its reading to end.
+    void openFile(const QUrl &file);
     void click(const QString &name);
     void findCards(const QString &query);
     // Presses the save button and waits for the save to end; whether the store already had the
@@ -215,6 +225,118 @@ void ImportViewTest::fetchButtonFollowsTheFieldAndTheLoad()
     QVERIFY(fetch->isEnabled());
 }
 
+QUrl ImportViewTest::writeFile(const QString &name, const QByteArray &bytes) const
+{
+    QFile file(m_home->filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return QUrl::fromLocalFile(file.fileName());
+}
+
+void ImportViewTest::openFile(const QUrl &file)
+{
+    screen().openFile(file);
+    QTRY_VERIFY(!screen().readingFile());
+}
+
+void ImportViewTest::fileShowsItsCards_data()
+{
+    QTest::addColumn<QUrl>("file"); // relative: written by the test from `bytes`
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("more");
+    QTest::addColumn<QString>("status");
+
+    QByteArray seven = "front,back\n";
+    for (int i = 1; i <= 7; ++i)
+        seven += "Front " + QByteArray::number(i) + ",Back " + QByteArray::number(i) + "\n";
+    QTest::newRow("CSV of seven") << QUrl(u"Seven words.csv"_s) << seven << u"7 cards"_s << u"Seven words"_s
+                                  << u"\u2026 and 1 more"_s << QString();
+    QTest::newRow("rows left out") << QUrl(u"short.tsv"_s) << "a\tb\nc\n"_ba << u"1 cards"_s << u"short"_s
+                                   << QString() << u"1 row without both a front and a back was left out"_s;
+    const QString debian = u"/usr/share/apps/kvtml/ca/animals_pri.kvtml"_s;
+    if (QFile::exists(debian)) {
+        QTest::newRow("a vocabulary file of Debian's")
+            << QUrl::fromLocalFile(debian) << QByteArray() << u"55 cards"_s << u"Animals"_s
+            << u"\u2026 and 49 more"_s << QString();
+    }
+}
+
+void ImportViewTest::fileShowsItsCards()
+{
+    QFETCH(QUrl, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, heading);
+    QFETCH(QString, name);
+    QFETCH(QString, more);
+    QFETCH(QString, status);
+    if (file.isRelative())
+        file = writeFile(file.toString(), bytes);
+
+    QVERIFY(!item(u"importCards"_s)->isVisible());
+    openFile(file);
+    QVERIFY(item(u"importCards"_s)->isVisible());
+    QCOMPARE(screen().cardsHeading(), heading);
+    QCOMPARE(item(u"importDeckName"_s)->property("text").toString(), name);
+    QCOMPARE(item(u"importMore"_s)->property("text").toString(), more);
+    QCOMPARE(item(u"importFileStatus"_s)->property("text").toString(), status);
+    QCOMPARE(item(u"importFileStatus"_s)->isVisible(), !status.isEmpty());
+    QCOMPARE(screen().preview().constFirst().toMap().value(u"front"_s).toString().isEmpty(), false);
+    QVERIFY(item(u"importSave"_s)->isEnabled());
+    QTRY_COMPARE(item(u"importPage"_s)->height(), 120.0);
+}
+
+void ImportViewTest::fileThatDoesNotReadKeepsThePreview()
+{
+    openFile(writeFile(u"good.csv"_s, "perro,dog\ngato,cat\n"));
+    QCOMPARE(screen().cardsHeading(), u"2 cards"_s);
+
+    openFile(writeFile(u"cut.csv"_s, "a,\"b\n"));
+    QCOMPARE(item(u"importFileStatus"_s)->property("text").toString(),
+             u"Couldn't import cut.csv: the quoted field that starts on line 1 is not closed."_s);
+    QCOMPARE(screen().cardsHeading(), u"2 cards"_s);
+    QCOMPARE(screen().deckName(), u"good"_s);
+
+    openFile(QUrl(u"https://example.org/cards.csv"_s));
+    QCOMPARE(screen().fileStatus(),
+             u"Only a file on this computer can be imported: https://example.org/cards.csv"_s);
+    QCOMPARE(screen().cardsHeading(), u"2 cards"_s);
+}
+
+void ImportViewTest::laterFileWins()
+{
+    // The first read may end last; what it found is not shown. (It may also end at once, before
+    // the second starts, and name the deck: a name is only taken while the field is empty.)
+    screen().openFile(writeFile(u"first.csv"_s, "a,b\nc,d\ne,f\n"));
+    screen().openFile(writeFile(u"second.csv"_s, "g,h\n"));
+    QTRY_VERIFY(!screen().readingFile());
+    QTest::qWait(50);
+    QCOMPARE(screen().cardsHeading(), u"1 cards"_s);
+    QCOMPARE(screen().preview().constFirst().toMap().value(u"front"_s).toString(), u"g"_s);
+    QVERIFY(item(u"importFromFile"_s)->isEnabled());
+}
+
+void ImportViewTest::droppedFileIsRead()
+{
+    const QUrl file = writeFile(u"dropped.csv"_s, "perro,dog\n");
+    QMimeData mime;
+    mime.setUrls({file});
+    // Dropped on the page pane, which would otherwise load the file as a page.
+    QQuickItem *pane = item(u"importPage"_s);
+    const QPoint at = pane->mapToScene(QPointF(pane->width() / 2, pane->height() / 2)).toPoint();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QGuiApplication::sendEvent(m_window.get(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QGuiApplication::sendEvent(m_window.get(), &move);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QGuiApplication::sendEvent(m_window.get(), &drop);
+
+    QTRY_COMPARE(screen().cardsHeading(), u"1 cards"_s);
+    QCOMPARE(screen().deckName(), u"dropped"_s);
+    QVERIFY(drop.isAccepted());
+}
+
 void ImportViewTest::click(const QString &name)
 {
     QQuickItem *target = item(name);
@@ -303,6 +425,24 @@ void ImportViewTest::fetchFailureLeavesTheStoreUntouched()
     QCOMPARE(m_server->requestCount(m_server->decksPath()), downloads);
     QCOMPARE(m_core->store().decks(), before);
     QVERIFY(item(u"importSave"_s)->isEnabled());
+}
+
+void ImportViewTest::fileSavesWithItsNameAsTheSource()
+{
+    openFile(writeFile(u"Spanish Verbs.csv"_s, "ser,to be\nir,to go\n"));
+    QVERIFY(saveAndAwait(u"spanish-verbs"_s, 2));
+    QCOMPARE(m_server->commits().last().message,
+             u"feat: import deck spanish-verbs (2 cards) from Spanish Verbs.csv"_s);
+
+    // The next file merges into the deck of the name still in the field.
+    openFile(writeFile(u"more.tsv"_s, "ir\tto go\ntener\tto have\n"));
+    QCOMPARE(screen().deckName(), u"Spanish Verbs"_s);
+    QVERIFY(saveAndAwait(u"spanish-verbs"_s, 3));
+    QCOMPARE(screen().saved(), u"Added 1 new cards to Spanish Verbs (1 already there)"_s);
+    QCOMPARE(m_server->commits().last().message, u"feat: import 1 cards into spanish-verbs from more.tsv"_s);
+    const Result<DeckFile> held = DeckDocument::read(m_server->document());
+    QVERIFY(held);
+    QCOMPARE(held->decks.last().cards.last(), (Card{u"tener"_s, u"to have"_s}));
 }
 
 int main(int argc, char *argv[])
