@@ -62,17 +62,14 @@ void printCards(const QList<Card> &cards)
 // Saves `cards` as the screen does: a new deck, or new fronts merged into the deck of that id.
 QCoro::Task<int> save(AppCore &core, const QString &name, const QList<Card> &cards, const QString &source)
 {
-    // The store's document words the commit, as it does on the screen.
-    co_await core.store().load();
-    const DeckFile expected{core.store().decks()};
     const ImportChanges changes(name, cards, source);
     DocumentPublisher publisher(core.github(), core.store());
-    const Result<void> saved = co_await publisher.publish(changes.change(expected));
+    const Result<QString> saved = co_await publisher.publish(changes.change());
     if (!saved) {
         printLine(stderr, u"quillet: "_s + saved.error().description());
         co_return 1;
     }
-    printLine(stdout, changes.savedText(expected));
+    printLine(stdout, saved.value());
     co_return 0;
 }
 

@@ -25,11 +25,11 @@ AppCore::Setup commandSetup()
     return setup;
 }
 
-CommandOutput saved(const Result<void> &outcome)
+CommandOutput saved(const Result<QString> &outcome)
 {
     if (!outcome)
         return {1, {}, outcome.error().description() + u'\n'};
-    return {0, (DeckChanges::savedMessage + u'\n').toUtf8(), {}};
+    return {0, (outcome.value() + u'\n').toUtf8(), {}};
 }
 
 CommandOutput publish(int argc, char **argv, const std::function<DocumentPublisher::Change()> &change)
@@ -38,7 +38,7 @@ CommandOutput publish(int argc, char **argv, const std::function<DocumentPublish
     QCoreApplication::setApplicationName(u"quillet"_s);
     AppCore core(commandSetup());
     DocumentPublisher publisher(core.github(), core.store());
-    std::optional<Result<void>> outcome;
+    std::optional<Result<QString>> outcome;
     QCoro::waitFor([&]() -> QCoro::Task<> { outcome.emplace(co_await publisher.publish(change())); }());
     return saved(*outcome);
 }

@@ -24,13 +24,13 @@ qsizetype indexOf(const DeckFile &document, const QString &id)
 DocumentPublisher::Change addCard(const QString &deckId, const Card &card)
 {
     return {
-        u"feat: add card to "_s + deckId + u" from desktop"_s,
-        [deckId, card](DeckFile &document) -> Result<void> {
+        [deckId, card](DeckFile &document) -> Result<DocumentPublisher::Applied> {
             const qsizetype deck = indexOf(document, deckId);
             if (deck < 0)
                 return Error::notFound(u"Deck "_s + deckId + u" not found in decks.json"_s);
             document.decks[deck].cards.append(card);
-            return {};
+            return DocumentPublisher::Applied{u"feat: add card to "_s + deckId + u" from desktop"_s,
+                                              savedMessage};
         },
         [deckId, card](const DeckFile &document) {
             const qsizetype deck = indexOf(document, deckId);
@@ -44,10 +44,10 @@ DocumentPublisher::Change newDeck(const QString &name)
 {
     const Deck deck{DeckEditor::newDeckId(name), name};
     return {
-        u"feat: new deck "_s + deck.id + u" from desktop"_s,
-        [deck](DeckFile &document) -> Result<void> {
+        [deck](DeckFile &document) -> Result<DocumentPublisher::Applied> {
             document.decks.append(deck);
-            return {};
+            return DocumentPublisher::Applied{u"feat: new deck "_s + deck.id + u" from desktop"_s,
+                                              savedMessage};
         },
         [deck](const DeckFile &document) {
             return !document.decks.isEmpty() && document.decks.constLast() == deck;

@@ -175,9 +175,9 @@ void DeckEditor::save()
 QCoro::Task<> DeckEditor::run(Mode mode, DocumentPublisher::Change change)
 {
     const QPointer<DeckEditor> self(this);
-    const Result<void> saved = co_await m_publisher->publish(std::move(change));
+    const Result<QString> saved = co_await m_publisher->publish(std::move(change));
     if (self)
-        self->finishSave(mode, saved ? DeckChanges::savedMessage : saved.error().description(), saved.ok());
+        self->finishSave(mode, saved ? saved.value() : saved.error().description(), saved.ok());
 }
 
 void DeckEditor::finishSave(Mode mode, const QString &status, bool saved)

@@ -15,8 +15,13 @@ struct DocumentPublisher::State
 {
     QPointer<GitHubService> github;
     QPointer<DeckStore> store;
-    // The change of the last save whose commit ended without a known outcome.
-    std::optional<Change> unknownOutcome;
+    // The last save, when its commit ended without a known outcome, and what it would have said.
+    struct Unknown
+    {
+        Change change;
+        QString saved;
+    };
+    std::optional<Unknown> unknownOutcome;
 };
 
 namespace {
@@ -37,7 +42,7 @@ DocumentPublisher::DocumentPublisher(GitHubService &github, DeckStore &store)
 
 DocumentPublisher::~DocumentPublisher() = default;
 
-QCoro::Task<Result<void>> DocumentPublisher::publish(Change change)
+QCoro::Task<Result<QString>> DocumentPublisher::publish(Change change)
 {
     const std::shared_ptr<State> state = m_state;
     if (!state->github || !state->store)
@@ -52,31 +57,32 @@ QCoro::Task<Result<void>> DocumentPublisher::publish(Change change)
     const QString sha = fetched->sha;
 
     // The last save reached the repository after all, with this very change.
-    const std::optional<Change> earlier = std::exchange(state->unknownOutcome, std::nullopt);
-    if (earlier && earlier->alreadyApplied(*document) && change.alreadyApplied(*document)) {
+    std::optional<State::Unknown> earlier = std::exchange(state->unknownOutcome, std::nullopt);
+    if (earlier && earlier->change.alreadyApplied(*document) && change.alreadyApplied(*document)) {
         co_await state->store->load();
-        co_return {};
+        co_return earlier->saved;
     }
 
-    if (const Result<void> applied = change.apply(*document); !applied) {
-        state->unknownOutcome = earlier;
+    Result<Applied> applied = change.apply(*document);
+    if (!applied) {
+        state->unknownOutcome = std::move(earlier);
         co_return applied.error();
     }
     QByteArray bytes = co_await writeOffThread(document);
     if (!state->github || !state->store)
         co_return Error::transport(quitting);
-    const Result<void> committed = co_await state->github->commitDocument(bytes, sha, change.message);
+    const Result<void> committed = co_await state->github->commitDocument(bytes, sha, applied->message);
     if (!committed) {
         // Cut off or timed out once sent: the commit may have been made.
         if (committed.error().kind() == Error::Kind::Transport)
-            state->unknownOutcome = std::move(change);
+            state->unknownOutcome = State::Unknown{std::move(change), applied->saved};
         co_return committed.error();
     }
     if (!state->store)
-        co_return {};
+        co_return applied->saved;
     co_await state->store->publishCommitted(std::move(bytes), std::move(*document), sha);
     if (!state->store)
-        co_return {};
+        co_return applied->saved;
     co_await state->store->load();
-    co_return {};
+    co_return applied->saved;
 }

@@ -26,22 +26,28 @@ class GitHubService;
 // A screen's save, run from a coroutine on the UI thread:
 //
 //     busy = true;
-//     const Result<void> saved = co_await m_publisher.publish(DeckChanges::addCard(deckId, card));
+//     const Result<QString> saved = co_await m_publisher.publish(DeckChanges::addCard(deckId, card));
 //     if (!self) co_return;                       // the screen went meanwhile
-//     status = saved ? DeckChanges::savedMessage : saved.error().description();
+//     status = saved ? saved.value() : saved.error().description();
 //     busy = false;
 //
 // The store is reloaded before publish() returns a success.
 class DocumentPublisher
 {
 public:
-    struct Change
+    // What a change says, worded for the document it changed: a merge names what it added.
+    struct Applied
     {
         QString message; // the commit message
+        QString saved;   // the text shown once the commit is made
+    };
+    struct Change
+    {
         // Changes the fetched document in memory; an Error ("Deck … not found") ends the save
         // with nothing committed.
-        std::function<Result<void>(DeckFile &)> apply;
-        // Whether `document` already ends with what `apply` adds.
+        std::function<Result<Applied>(DeckFile &)> apply;
+        // Whether `document` already ends with what `apply` adds (for a change already applied
+        // once, what that application added).
         std::function<bool(const DeckFile &document)> alreadyApplied;
     };
 
@@ -51,8 +57,9 @@ public:
     DocumentPublisher(const DocumentPublisher &) = delete;
     DocumentPublisher &operator=(const DocumentPublisher &) = delete;
 
-    // The save; the description of its Error is the text to show. One at a time per publisher.
-    QCoro::Task<Result<void>> publish(Change change);
+    // The save: the change's saved text, or the Error whose description is the text to show. One
+    // at a time per publisher.
+    QCoro::Task<Result<QString>> publish(Change change);
 
 private:
     struct State;

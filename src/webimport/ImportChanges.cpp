@@ -4,6 +4,8 @@
 
 #include <QSet>
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -76,28 +78,27 @@ void ImportChanges::applyTo(DeckFile &document) const
         document.decks.append(Deck{m_id, m_name, m_cards});
 }
 
-DocumentPublisher::Change ImportChanges::change(const DeckFile &expected) const
+DocumentPublisher::Change ImportChanges::change() const
 {
-    const QString message = commitMessage(expected);
-    const QString text = savedText(expected);
-    DeckFile after = expected;
-    applyTo(after);
     const ImportChanges self = *this;
-    const Deck *added = existing(after, m_id);
-    const Deck target = added ? *added : Deck{};
+    // The deck as the first application left it, for telling later whether that commit was made.
+    const auto added = std::make_shared<std::optional<Deck>>();
     return {
-        message,
-        [self, message, text](DeckFile &document) -> Result<void> {
-            if (self.commitMessage(document) != message || self.savedText(document) != text)
-                return Error::usage(
-                    u"The deck changed since the decks were loaded: refresh and save again."_s);
+        [self, added](DeckFile &document) -> Result<DocumentPublisher::Applied> {
+            DocumentPublisher::Applied applied{self.commitMessage(document), self.savedText(document)};
             self.applyTo(document);
-            return {};
+            *added = *existing(document, self.m_id);
+            return applied;
         },
-        // A commit whose outcome was unknown is in the document when its deck ends as it would.
-        [target](const DeckFile &document) {
-            const Deck *deck = existing(document, target.id);
-            return deck && deck->name == target.name && deck->cards.size() >= target.cards.size() &&
+        // Made already: the deck ends as that application left it, and nothing of the set is new.
+        [self, added](const DeckFile &document) {
+            const Deck *deck = existing(document, self.m_id);
+            if (!deck || !self.freshCards(*deck).isEmpty())
+                return false;
+            if (!added->has_value())
+                return true;
+            const Deck &target = **added;
+            return deck->name == target.name && deck->cards.size() >= target.cards.size() &&
                    std::equal(target.cards.cbegin(), target.cards.cend(),
                               deck->cards.cend() - target.cards.size());
         },

@@ -26,11 +26,8 @@ public:
     QString savedText(const DeckFile &document) const;
     void applyTo(DeckFile &document) const;
 
-    // The save of these cards as the publisher runs it, worded for `expected`, the document as the
-    // store last published it. The message is fixed before the fetch, so a fetched document that
-    // would need other words (someone changed the deck meanwhile) ends the save with nothing
-    // committed rather than a commit whose message is wrong.
-    DocumentPublisher::Change change(const DeckFile &expected) const;
+    // The save of these cards as the publisher runs it, worded for the document it is fetched as.
+    DocumentPublisher::Change change() const;
 
 private:
     // The first deck of the id, or null.

@@ -217,14 +217,13 @@ QCoro::Task<> ImportScreen::saveCards()
         m_publisher = std::make_unique<DocumentPublisher>(*m_github, *m_store);
     setBusy(true);
     const ImportChanges changes(m_deckName, *found, m_file ? m_fileName : sourceLabel(m_link));
-    const DeckFile expected{m_store->decks()};
     QPointer<ImportScreen> self(this);
     // The store has reloaded when the publisher reports a success; a screen closed meanwhile lets
     // the save end without it.
-    const Result<void> saved = co_await m_publisher->publish(changes.change(expected));
+    const Result<QString> saved = co_await m_publisher->publish(changes.change());
     if (!self)
         co_return;
-    setSaved(saved ? changes.savedText(expected) : saved.error().description());
+    setSaved(saved ? saved.value() : saved.error().description());
     setBusy(false);
 }
 

@@ -118,8 +118,9 @@ void DocumentPublisherTest::addedCardShowsAtOnceThoughTheRawFileIsStale()
     const Card card = DeckChanges::card(u"Io"_s, u"Jupiter"_s, u"  "_s, ImageServices::configured());
     QCOMPARE(card.image, std::nullopt);
 
-    const Result<void> saved = awaited(m_publisher->publish(DeckChanges::addCard(u"moons"_s, card)));
+    const Result<QString> saved = awaited(m_publisher->publish(DeckChanges::addCard(u"moons"_s, card)));
     QVERIFY2(saved, qPrintable(saved ? QString() : saved.error().description()));
+    QCOMPARE(saved.value(), DeckChanges::savedMessage);
 
     DeckFile expected = original();
     expected.decks[0].cards.append(card);
@@ -202,7 +203,7 @@ void DocumentPublisherTest::failuresCommitNothing()
     if (!served.isEmpty())
         QVERIFY(writeFile(m_dir->filePath(u"decks.json"_s), served));
 
-    const Result<void> saved =
+    const Result<QString> saved =
         awaited(m_publisher->publish(DeckChanges::addCard(deck, Card{u"a"_s, u"b"_s})));
     QVERIFY(!saved);
     if (!description.isEmpty())
@@ -215,7 +216,7 @@ void DocumentPublisherTest::saveWhoseReplyWasLostIsNotMadeTwice()
 {
     const Card card{u"Io"_s, u"Jupiter"_s};
     m_server->setContentsReply(ContentsReply::DropCommit);
-    const Result<void> lost = awaited(m_publisher->publish(DeckChanges::addCard(u"moons"_s, card)));
+    const Result<QString> lost = awaited(m_publisher->publish(DeckChanges::addCard(u"moons"_s, card)));
     QVERIFY(!lost);
     QCOMPARE(lost.error().kind(), Error::Kind::Transport);
     QCOMPARE(m_server->commits().size(), 1);

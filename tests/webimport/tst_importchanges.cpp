@@ -28,7 +28,7 @@ private Q_SLOTS:
     void sourceLabelOfLink();
     void newDeckKeepsEveryCardThenMergesNone();
     void mergeAppendsOnlyNewFrontsUnderTheStoredName();
-    void documentChangedSinceLoadCommitsNothing();
+    void changeIsWordedForTheFetchedDocument();
 };
 
 void ImportChangesTest::slugOfName_data()
@@ -106,24 +106,26 @@ void ImportChangesTest::mergeAppendsOnlyNewFrontsUnderTheStoredName()
     QVERIFY(document.decks.last().cards.isEmpty());
 }
 
-// The message was worded for the document the store showed; a fetched document that needs other
-// words is left unchanged, and the save ends with nothing committed.
-void ImportChangesTest::documentChangedSinceLoadCommitsNothing()
+// The change is worded for the document it is applied to, not for the one the screen showed: a
+// deck someone created meanwhile is merged into, and the message says so.
+void ImportChangesTest::changeIsWordedForTheFetchedDocument()
 {
     const ImportChanges changes(u"Biology"_s, numbered(1, 3), u"H"_s);
-    const DeckFile shown{};
-    DocumentPublisher::Change change = changes.change(shown);
-    QCOMPARE(change.message, u"feat: import deck biology (3 cards) from H"_s);
+    DocumentPublisher::Change change = changes.change();
 
     DeckFile fetched{{Deck{u"biology"_s, u"Biology"_s, numbered(1, 1)}}};
-    const DeckFile before = fetched;
-    QVERIFY(!change.apply(fetched));
-    QCOMPARE(fetched.decks, before.decks);
+    QVERIFY(!change.alreadyApplied(fetched));
+    const Result<DocumentPublisher::Applied> applied = change.apply(fetched);
+    QVERIFY(applied);
+    QCOMPARE(applied->message, u"feat: import 2 cards into biology from H"_s);
+    QCOMPARE(applied->saved, u"Added 2 new cards to Biology (1 already there)"_s);
+    QCOMPARE(fetched.decks.first().cards, numbered(1, 3));
 
-    DeckFile same = shown;
-    QVERIFY(change.apply(same));
-    QVERIFY(change.alreadyApplied(same));
-    QVERIFY(!change.alreadyApplied(shown));
+    // Once applied, the document that commit made counts as made; one that lost its cards does not.
+    QVERIFY(change.alreadyApplied(fetched));
+    DeckFile trimmed = fetched;
+    trimmed.decks.first().cards.removeLast();
+    QVERIFY(!change.alreadyApplied(trimmed));
 }
 
 QTEST_GUILESS_MAIN(ImportChangesTest)
