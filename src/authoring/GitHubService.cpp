@@ -296,7 +296,7 @@ QCoro::Task<std::optional<QString>> GitHubService::token()
     co_return configuredToken();
 }
 
-QCoro::Task<Result<FetchedDocument>> GitHubService::fetch()
+QCoro::Task<Result<HttpRequest>> GitHubService::contentsRequest(QByteArray method)
 {
     QPointer self(this);
     const std::optional<QString> token = co_await this->token();
@@ -307,8 +307,19 @@ QCoro::Task<Result<FetchedDocument>> GitHubService::fetch()
     const QUrl url = m_setup.contentsURL;
     if (std::optional<Error> refused = refusedForToken(url))
         co_return *refused;
+    co_return authorised(std::move(method), url, *token);
+}
 
-    HttpRequest request = authorised("GET", url, *token);
+QCoro::Task<Result<FetchedDocument>> GitHubService::fetch()
+{
+    QPointer self(this);
+    Result<HttpRequest> authorisedRequest = co_await contentsRequest("GET");
+    if (!self)
+        co_return Error::transport(serviceGone);
+    if (!authorisedRequest)
+        co_return authorisedRequest.error();
+    HttpRequest request = std::move(authorisedRequest).value();
+    const QUrl url = request.url;
     request.cachePolicy = CachePolicy::ReloadIgnoringCache;
     const Result<HttpReply> reply = co_await m_http.send(request);
     if (!self)
@@ -363,16 +374,12 @@ QCoro::Task<Result<void>> GitHubService::commit(DeckFile file, QString sha, QStr
 QCoro::Task<Result<void>> GitHubService::commitDocument(QByteArray document, QString sha, QString message)
 {
     QPointer self(this);
-    const std::optional<QString> token = co_await this->token();
+    Result<HttpRequest> authorisedRequest = co_await contentsRequest("PUT");
     if (!self)
         co_return Error::transport(serviceGone);
-    if (!token)
-        co_return GitHubError::noToken();
-    const QUrl url = m_setup.contentsURL;
-    if (std::optional<Error> refused = refusedForToken(url))
-        co_return *refused;
-
-    HttpRequest request = authorised("PUT", url, *token);
+    if (!authorisedRequest)
+        co_return authorisedRequest.error();
+    HttpRequest request = std::move(authorisedRequest).value();
     request.body = co_await commitBodyOffThread(std::move(document), std::move(sha), std::move(message));
     if (!self)
         co_return Error::transport(serviceGone);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Error.h"
+#include "Http.h"
 #include "Keychain.h"
 #include "Records.h"
 
@@ -16,7 +17,6 @@
 #include <optional>
 
 class CommandLineToken;
-class Http;
 class QJSEngine;
 class QQmlEngine;
 
@@ -126,6 +126,9 @@ Q_SIGNALS:
     void tokenSourcesChanged();
 
 private:
+    // A request of `method` to the contents API carrying the token, or why none may be sent.
+    QCoro::Task<Result<HttpRequest>> contentsRequest(QByteArray method);
+
     Http &m_http;
     Setup m_setup;
     std::shared_ptr<CommandLineToken> m_commandLineToken;
