@@ -8,7 +8,6 @@
 #include <cmath>
 #include <functional>
 #include <numeric>
-#include <vector>
 
 namespace {
 
@@ -78,19 +77,37 @@ QString key(const Deck &deck, const Card &card)
     return deck.id + u'|' + card.front;
 }
 
-QList<Card> sortedByBox(const Deck &deck, const QList<Card> &cards, const LeitnerSync::Boxes &boxes)
+namespace {
+
+// Each card's box, in the deck's order (no entry counts as the lowest).
+QList<qint64> boxesOf(const Deck &deck, const LeitnerSync::Boxes &boxes)
 {
-    std::vector<std::pair<qint64, qsizetype>> order;
-    order.reserve(size_t(cards.size()));
-    for (qsizetype i = 0; i < cards.size(); ++i)
-        order.emplace_back(boxes.value(key(deck, cards[i]), lowestBox), i);
+    QList<qint64> cardBoxes;
+    cardBoxes.reserve(deck.cards.size());
+    for (const Card &card : deck.cards)
+        cardBoxes.append(boxes.value(key(deck, card), lowestBox));
+    return cardBoxes;
+}
+
+QList<Card> cardsAt(const Deck &deck, const QList<qsizetype> &order)
+{
+    QList<Card> cards;
+    cards.reserve(order.size());
+    for (qsizetype i : order)
+        cards.append(deck.cards[i]);
+    return cards;
+}
+
+} // namespace
+
+QList<Card> sortedByBox(const Deck &deck, const LeitnerSync::Boxes &boxes)
+{
+    const QList<qint64> cardBoxes = boxesOf(deck, boxes);
+    QList<qsizetype> order(cardBoxes.size());
+    std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    QList<Card> sorted;
-    sorted.reserve(cards.size());
-    for (const auto &[box, i] : order)
-        sorted.append(cards[i]);
-    return sorted;
+                     [&](qsizetype a, qsizetype b) { return cardBoxes[a] < cardBoxes[b]; });
+    return cardsAt(deck, order);
 }
 
 QList<qsizetype> orderByBox(const QList<qint64> &boxes, QRandomGenerator &random)
@@ -107,15 +124,7 @@ QList<qsizetype> orderByBox(const QList<qint64> &boxes, QRandomGenerator &random
 
 QList<Card> cardsByBox(const Deck &deck, const LeitnerSync::Boxes &boxes, QRandomGenerator &random)
 {
-    QList<qint64> cardBoxes;
-    cardBoxes.reserve(deck.cards.size());
-    for (const Card &card : deck.cards)
-        cardBoxes.append(boxes.value(key(deck, card), lowestBox));
-    QList<Card> ordered;
-    ordered.reserve(deck.cards.size());
-    for (qsizetype i : orderByBox(cardBoxes, random))
-        ordered.append(deck.cards[i]);
-    return ordered;
+    return cardsAt(deck, orderByBox(boxesOf(deck, boxes), random));
 }
 
 QSet<QString> masteredKeys(const LeitnerSync::Boxes &boxes)

@@ -35,9 +35,9 @@ constexpr qint64 nextBox(qint64 box, bool got)
 // Deck id, "|", card front: exact text, nothing trimmed.
 QString key(const Deck &deck, const Card &card);
 
-// `cards` of `deck` stably sorted by box, lowest first (no entry counts as the lowest): the order
-// within a box is the order given.
-QList<Card> sortedByBox(const Deck &deck, const QList<Card> &cards, const LeitnerSync::Boxes &boxes);
+// The cards of `deck` stably sorted by box, lowest first (no entry counts as the lowest): the
+// order within a box is the deck's.
+QList<Card> sortedByBox(const Deck &deck, const LeitnerSync::Boxes &boxes);
 
 // The positions of items with these boxes, weakest first, in a random order within a box (every
 // order equally likely): the order of the quiz, the voice quiz and a spoken question.

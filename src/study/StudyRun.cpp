@@ -13,7 +13,7 @@ StudyRun::StudyRun(Deck deck, ProgressStore &progress, CardSpeaker &speaker, QOb
 void StudyRun::start()
 {
     const ShownSide before = shownSide();
-    m_queue = StudyProgress::sortedByBox(m_deck, m_deck.cards, m_progress.boxes());
+    m_queue = StudyProgress::sortedByBox(m_deck, m_progress.boxes());
     m_index = 0;
     m_flipped = false;
     m_gotCount = 0;
