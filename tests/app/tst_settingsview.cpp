@@ -152,14 +152,14 @@ void SettingsViewTest::showsTheSourcesOfAccess()
 {
     QFETCH(bool, configured);
     QFETCH(bool, loggedIn);
-    const QStringList tools = loggedIn ? QStringList{tool(u"gho_cli"_s, 1)} : QStringList{};
+    const QStringList tools = loggedIn ? QStringList{tool(u"gho_cli"_s, 4)} : QStringList{};
     QVERIFY(open(tools, configured ? u"ghp_configured"_s : QString()));
     QVERIFY(shown(u"tokenField"_s));
     QVERIFY(!item(u"saveTokenButton"_s)->isEnabled());
     QVERIFY(!shown(u"tokenSavedLabel"_s));
     QCOMPARE(shown(u"configuredTokenLabel"_s), configured);
     QVERIFY(!shown(u"cliLoginLabel"_s)); // the tool is still running
-    QTRY_VERIFY(m_harness->core().github().commandLineTokenKnown());
+    QTRY_VERIFY_WITH_TIMEOUT(m_harness->core().github().commandLineTokenKnown(), 15000);
     QCOMPARE(shown(u"cliLoginLabel"_s), loggedIn);
     QCOMPARE(item(u"cliLoginLabelText"_s)->property("text").toString(),
              u"Using this computer's GitHub CLI login"_s);
