@@ -37,7 +37,7 @@ Voice actions, spoken and printed, without a window:
                          in Quillet"; a running Quillet plays the nonstop quiz,
                          else this command does until the quiz is stopped
     --say WORDS          take WORDS as the next utterance instead (repeatable;
-                         with --listen or --listen-file, heard after them)
+                         before those of --listen or --listen-file)
     --listen             hear the utterances from the default microphone
                          (offline recognition; a pause ends each one), and
                          print each as "Heard: WORDS" before the answer
