@@ -36,7 +36,8 @@ Voice actions, spoken and printed, without a window:
                          "Nonstop quiz on Planets in Quillet" or "Stop the quiz
                          in Quillet"; a running Quillet plays the nonstop quiz,
                          else this command does until the quiz is stopped
-    --say WORDS          take WORDS as the next utterance instead (repeatable)
+    --say WORDS          take WORDS as the next utterance instead (repeatable;
+                         before those of --listen or --listen-file)
     --listen             hear the utterances from the default microphone
                          (offline recognition; a pause ends each one), and
                          print each as "Heard: WORDS" before the answer
@@ -197,8 +198,8 @@ int runVoice(int argc, char **argv, const QStringList &arguments)
         return finish(usageError(
             u"voice takes its utterances from --say, --listen, --listen-file or standard input."_s));
     VoiceInput input{parser.values(say), parser.isSet(listen), parser.values(listenFile)};
-    if (int(!input.said.isEmpty()) + int(input.listen) + int(!input.recordings.isEmpty()) > 1)
-        return finish(usageError(u"voice takes one of --say, --listen and --listen-file."_s));
+    if (input.listen && !input.recordings.isEmpty())
+        return finish(usageError(u"voice takes one of --listen and --listen-file."_s));
     for (const QString &words : std::as_const(input.said)) {
         if (words.trimmed().isEmpty())
             return finish(usageError(u"--say needs the words of an utterance."_s));

@@ -2,6 +2,7 @@
 
 #include "AppConfig.h"
 #include "AppCore.h"
+#include "ChainedUtterances.h"
 #include "RecognisedUtterances.h"
 #include "RemoteVoiceActions.h"
 #include "TypedUtterances.h"
@@ -50,22 +51,37 @@ void interruptOnSignals(QObject &context, std::function<void()> interrupt)
     sigaction(SIGTERM, &action, nullptr);
 }
 
-std::unique_ptr<UtteranceSource> sourceFor(const VoiceInput &input)
-{
-    if (input.listen)
-        return std::make_unique<RecognisedUtterances>(QMediaDevices::defaultAudioInput());
-    if (!input.recordings.isEmpty())
-        return std::make_unique<RecognisedUtterances>(input.recordings);
-    if (!input.said.isEmpty())
-        return std::make_unique<TypedUtterances>(input.said);
-    return std::make_unique<TypedUtterances>(STDIN_FILENO);
-}
-
 void printLine(std::FILE *stream, const QString &line)
 {
     const QByteArray bytes = (line + u'\n').toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
+}
+
+std::unique_ptr<UtteranceSource> recogniserFor(const VoiceInput &input)
+{
+    if (input.listen)
+        return std::make_unique<RecognisedUtterances>(QMediaDevices::defaultAudioInput());
+    if (!input.recordings.isEmpty())
+        return std::make_unique<RecognisedUtterances>(input.recordings);
+    return nullptr;
+}
+
+// The words given with --say come first; a recogniser hears the rest of the conversation.
+std::unique_ptr<UtteranceSource> sourceFor(const VoiceInput &input)
+{
+    std::unique_ptr<UtteranceSource> recogniser = recogniserFor(input);
+    if (!recogniser)
+        return input.said.isEmpty() ? std::make_unique<TypedUtterances>(STDIN_FILENO)
+                                    : std::make_unique<TypedUtterances>(input.said);
+    // What the recogniser made of the speech comes first, so a wrong answer can be told from a
+    // mishearing. Connected before the dispatcher, which answers it.
+    QObject::connect(recogniser.get(), &UtteranceSource::heard,
+                     [](const QString &text) { printLine(stdout, u"Heard: "_s + text); });
+    if (input.said.isEmpty())
+        return recogniser;
+    return std::make_unique<ChainedUtterances>(std::make_unique<TypedUtterances>(input.said),
+                                               std::move(recogniser));
 }
 
 } // namespace
@@ -86,11 +102,6 @@ void runVoiceCommand(int argc, char **argv, const VoiceInput &input)
     AppCore core(std::move(setup));
 
     const std::unique_ptr<UtteranceSource> source = sourceFor(input);
-    // What the recogniser made of the speech comes first, so a wrong answer can be told from a
-    // mishearing. Connected before the dispatcher, which answers it.
-    if (input.listen || !input.recordings.isEmpty())
-        QObject::connect(source.get(), &UtteranceSource::heard,
-                         [](const QString &text) { printLine(stdout, u"Heard: "_s + text); });
     RemoteVoiceActions runningApp(session);
     VoiceActions &actions = appRuns ? runningApp : core.voiceActions();
     VoiceQuizEngine *hostedQuiz = appRuns ? nullptr : &core.voiceQuiz();

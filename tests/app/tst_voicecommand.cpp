@@ -87,6 +87,15 @@ class TestVoiceCommand : public QObject
 
     int requests() const { return m_server->requestCount(m_server->decksPath()); }
 
+    // A recording of `words` in a synthetic voice, or empty when flite could not make one.
+    QString record(const QString &name, const QString &words)
+    {
+        const QString path = m_folder.filePath(name);
+        QProcess flite;
+        flite.start(u"flite"_s, {u"-t"_s, words, u"-o"_s, path});
+        return flite.waitForFinished(30'000) && flite.exitCode() == 0 ? path : QString();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -106,8 +115,8 @@ private Q_SLOTS:
         QTest::newRow("a word without --say")
             << QStringList{u"planets"_s}
             << u"voice takes its utterances from --say, --listen, --listen-file or standard input."_s;
-        QTest::newRow("two sources") << QStringList{u"--listen"_s, u"--say"_s, u"stop the quiz in quillet"_s}
-                                     << u"voice takes one of --say, --listen and --listen-file."_s;
+        QTest::newRow("two recognisers") << QStringList{u"--listen"_s, u"--listen-file"_s, u"a.wav"_s}
+                                         << u"voice takes one of --listen and --listen-file."_s;
         QTest::newRow("an empty --say")
             << QStringList{u"--say"_s, u" "_s} << u"--say needs the words of an utterance."_s;
     }
@@ -140,12 +149,6 @@ private Q_SLOTS:
     // recording of the answer, each after what was heard.
     void listensToRecordings()
     {
-        const auto record = [&](const QString &name, const QString &words) {
-            const QString path = m_folder.filePath(name);
-            QProcess flite;
-            flite.start(u"flite"_s, {u"-t"_s, words, u"-o"_s, path});
-            return flite.waitForFinished(30'000) && flite.exitCode() == 0 ? path : QString();
-        };
         const QString command = record(u"command.wav"_s, u"quiz me on planets in quillet"_s);
         const QString answer = record(u"answer.wav"_s, u"mars"_s);
         QVERIFY(!command.isEmpty() && !answer.isEmpty());
@@ -160,6 +163,24 @@ private Q_SLOTS:
                                     ? u"Correct! Mars."_s
                                     : u"Not quite \u2014 it's Mars."_s;
         QCOMPARE(lines.at(3), verdict);
+    }
+
+    // As the desktop entry's action runs it: the command given in words, the deck heard after
+    // "Which deck?" (and here the answer after the question).
+    void saysThenListens()
+    {
+        const QString deck = record(u"deck.wav"_s, u"planets"_s);
+        const QString answer = record(u"answer.wav"_s, u"mars"_s);
+        QVERIFY(!deck.isEmpty() && !answer.isEmpty());
+        const Run run = quillet(
+            {u"--say"_s, u"Quiz me in Quillet"_s, u"--listen-file"_s, deck, u"--listen-file"_s, answer});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.at(0), u"Which deck?"_s);
+        QCOMPARE(lines.at(1), u"Heard: Planets"_s);
+        QCOMPARE(lines.at(2), u"Red planet?"_s);
+        QVERIFY2(lines.at(3).startsWith(u"Heard: "_s), qPrintable(lines.at(3)));
     }
 
     void exitCodes_data()
