@@ -203,6 +203,18 @@ Page {
         activeFocusOnTab: true
         keyNavigationEnabled: true
         currentIndex: 0
+        // The deck studied last is current once the decks first show, so Return reopens it.
+        property bool placedOnLastDeck: false
+        onCountChanged: {
+            if (placedOnLastDeck || count === 0)
+                return;
+            placedOnLastDeck = true;
+            const row = deckList.lastDeckRow();
+            if (row >= 0) {
+                currentIndex = row;
+                positionViewAtIndex(row, GridView.Contain);
+            }
+        }
         Keys.onPressed: event => {
             if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
                 if (currentItem)
