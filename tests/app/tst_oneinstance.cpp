@@ -63,8 +63,9 @@ class TestOneInstance : public QObject
     // Whether the first window answers at the app's name.
     static bool firstWindowAnswers()
     {
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-            AppConfig::applicationId, WindowBusService::objectPath, WindowBusService::interfaceName, u"Raise"_s));
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(
+            QDBusMessage::createMethodCall(AppConfig::applicationId, WindowBusService::objectPath,
+                                           WindowBusService::interfaceName, u"Raise"_s));
         return reply.type() == QDBusMessage::ReplyMessage;
     }
 
@@ -72,14 +73,17 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(QDBusConnection::sessionBus().isConnected());
-        QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(AppConfig::applicationId).value());
+        QVERIFY(!QDBusConnection::sessionBus()
+                     .interface()
+                     ->isServiceRegistered(AppConfig::applicationId)
+                     .value());
         QVERIFY(m_folder.isValid());
         m_server = std::make_unique<RepositoryServer>(u"owner"_s, m_folder.path());
         QVERIFY(m_server->listen());
         QFile served(m_folder.filePath(u"decks.json"_s));
         QVERIFY(served.open(QIODevice::WriteOnly));
-        served.write(DeckDocument::write(
-            DeckFile{{Deck{u"planets"_s, u"Planets"_s, {{u"Red planet"_s, u"Mars"_s}, {u"Ringed"_s, u"Saturn"_s}}}}}));
+        served.write(DeckDocument::write(DeckFile{
+            {Deck{u"planets"_s, u"Planets"_s, {{u"Red planet"_s, u"Mars"_s}, {u"Ringed"_s, u"Saturn"_s}}}}}));
         served.close();
         start(m_first, {});
         QTRY_VERIFY_WITH_TIMEOUT(firstWindowAnswers(), 30'000);
@@ -101,8 +105,9 @@ private Q_SLOTS:
         QTest::newRow("raise") << QStringList{} << 0 << QString();
         QTest::newRow("demo raises the running one") << QStringList{u"--demo"_s} << 0 << QString();
         QTest::newRow("quiz") << QStringList{u"--quiz"_s, u"planets"_s} << 0 << QString();
-        QTest::newRow("unknown deck") << QStringList{u"--quiz"_s, u"nowhere"_s} << 1
-                                      << u"quillet: There is no deck \u201cnowhere\u201d in the deck document.\n"_s;
+        QTest::newRow("unknown deck")
+            << QStringList{u"--quiz"_s, u"nowhere"_s} << 1
+            << u"quillet: There is no deck \u201cnowhere\u201d in the deck document.\n"_s;
         QTest::newRow("overlong deck id") << QStringList{u"--quiz"_s, QString(1'001, u'x')} << 1
                                           << u"quillet: A deck id has at most 1000 characters.\n"_s;
     }
