@@ -194,6 +194,7 @@ Page {
         // Adaptive columns: as many as fit at the minimum width, sharing the row equally.
         readonly property int columns: Math.max(1, Math.floor((width - 2 * Theme.padding + Theme.gridSpacing)
                                                               / (home.minimumTileWidth + Theme.gridSpacing)))
+        property bool placedOnLastDeck: false
 
         objectName: "deckGrid"
         anchors.fill: parent
@@ -204,7 +205,6 @@ Page {
         keyNavigationEnabled: true
         currentIndex: 0
         // The deck studied last is current once the decks first show, so Return reopens it.
-        property bool placedOnLastDeck: false
         onCountChanged: {
             if (placedOnLastDeck || count === 0)
                 return;

@@ -109,15 +109,20 @@ private Q_SLOTS:
     void lastDeckTileIsCurrent_data()
     {
         QTest::addColumn<QString>("lastDeck");
+        QTest::addColumn<bool>("fromOfflineCopy");
         QTest::addColumn<int>("current");
-        QTest::newRow("a deck of the document") << u"stars"_s << 2;
-        QTest::newRow("a deck since removed") << u"comets"_s << 0;
+        QTest::newRow("a deck of the document") << u"stars"_s << false << 2;
+        QTest::newRow("a deck of the offline copy") << u"stars"_s << true << 2;
+        QTest::newRow("a deck since removed") << u"comets"_s << false << 0;
     }
 
     void lastDeckTileIsCurrent()
     {
         QFETCH(QString, lastDeck);
+        QFETCH(bool, fromOfflineCopy);
         QFETCH(int, current);
+        if (fromOfflineCopy)
+            QVERIFY(open());
         Preferences stored = preferences();
         QVERIFY(stored.set(StudyProgress::lastDeckKey, lastDeck));
         std::unique_ptr<QuilletApp> app = open();
