@@ -26,7 +26,7 @@ void WindowGeometry::restore(QQuickWindow &window, const Preferences &preference
         window.setFramePosition(place);
 }
 
-bool WindowGeometry::save(const QQuickWindow &window, Preferences &preferences)
+void WindowGeometry::save(const QQuickWindow &window, Preferences &preferences)
 {
     const QPoint place = window.framePosition();
     const QCborMap geometry{{"x"_L1, place.x()},
@@ -37,5 +37,4 @@ bool WindowGeometry::save(const QQuickWindow &window, Preferences &preferences)
     if (!saved)
         std::fprintf(stderr, "quillet: the window's size was not kept: %s\n",
                      saved.error().description().toLocal8Bit().constData());
-    return bool(saved);
 }

@@ -14,7 +14,7 @@ inline const QString key = QStringLiteral("windowGeometry");
 // unplugged would hide it); nothing when none was kept or it does not read.
 void restore(QQuickWindow &window, const Preferences &preferences);
 
-// Keeps the window's current size and place; false, with the reason printed, when that fails.
-bool save(const QQuickWindow &window, Preferences &preferences);
+// Keeps the window's current size and place; prints why when that fails.
+void save(const QQuickWindow &window, Preferences &preferences);
 
 } // namespace WindowGeometry
