@@ -91,6 +91,8 @@ public:
     // Where the voice actions read the decks.
     DeckSource &deckSource() { return *m_voiceDecks; }
     const ProgressStore::Clock &clock() const { return m_setup.clock; }
+    // The session bus the core's services are on (disconnected when it has none).
+    const QDBusConnection &bus() const { return m_setup.bus; }
     // A generator of its own for each user, drawn from the core's one source.
     QRandomGenerator newRandom() { return QRandomGenerator(m_random.generate()); }
     // A speaker of its own, by default on the core's speech engine (the voice commands' dialogs).

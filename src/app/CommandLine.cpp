@@ -23,7 +23,8 @@ constexpr char usage[] = R"(Usage: quillet [--demo] [--quiz DECK] [--self-test] 
        quillet decks [--refresh]
        quillet help | --help | --version
 
-Flashcards from a deck repository. With no command, opens the window:
+Flashcards from a deck repository. With no command, opens the window, or
+brings forward the one already open (and opens its quiz, with --quiz):
   --demo                 use the local demo repository with the sample decks
                          (and its tutor relay)
   --quiz DECK            open the practice quiz of the deck with the id DECK

@@ -163,3 +163,13 @@ QString DeckListModel::caption(qsizetype cards, int mastered)
 {
     return u"%1 %2 \u00b7 %3 mastered"_s.arg(cards).arg(cards == 1 ? u"card"_s : u"cards"_s).arg(mastered);
 }
+
+int DeckListModel::lastDeckRow() const
+{
+    const std::optional<QString> last = m_progress ? m_progress->lastDeck() : std::nullopt;
+    if (!last)
+        return -1;
+    const auto found =
+        std::find_if(m_decks.cbegin(), m_decks.cend(), [&](const Deck &deck) { return deck.id == *last; });
+    return found == m_decks.cend() ? -1 : int(found - m_decks.cbegin());
+}

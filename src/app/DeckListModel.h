@@ -43,6 +43,9 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // The row of the deck graded last, -1 when it is not one of them.
+    Q_INVOKABLE int lastDeckRow() const;
+
     // "12 cards · 3 mastered", "1 card · 0 mastered"
     static QString caption(qsizetype cards, int mastered);
 

@@ -194,6 +194,7 @@ Page {
         // Adaptive columns: as many as fit at the minimum width, sharing the row equally.
         readonly property int columns: Math.max(1, Math.floor((width - 2 * Theme.padding + Theme.gridSpacing)
                                                               / (home.minimumTileWidth + Theme.gridSpacing)))
+        property bool placedOnLastDeck: false
 
         objectName: "deckGrid"
         anchors.fill: parent
@@ -203,6 +204,17 @@ Page {
         activeFocusOnTab: true
         keyNavigationEnabled: true
         currentIndex: 0
+        // The deck studied last is current once the decks first show, so Return reopens it.
+        onCountChanged: {
+            if (placedOnLastDeck || count === 0)
+                return;
+            placedOnLastDeck = true;
+            const row = deckList.lastDeckRow();
+            if (row >= 0) {
+                currentIndex = row;
+                positionViewAtIndex(row, GridView.Contain);
+            }
+        }
         Keys.onPressed: event => {
             if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
                 if (currentItem)

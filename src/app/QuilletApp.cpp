@@ -2,6 +2,8 @@
 
 #include "MprisPlayer.h"
 #include "RootInstance.h"
+#include "WindowBusService.h"
+#include "WindowGeometry.h"
 
 #include <QQuickWindow>
 #include <QScreen>
@@ -23,7 +25,12 @@ QuilletApp::QuilletApp(AppCore::Setup setup)
     RootInstance::provide(m_engine, m_navigation);
 }
 
-QuilletApp::~QuilletApp() = default;
+// The size and place the user gave the window are where the next start opens it.
+QuilletApp::~QuilletApp()
+{
+    if (m_window)
+        WindowGeometry::save(*m_window, m_core.preferences());
+}
 
 QQuickWindow *QuilletApp::openWindow()
 {
@@ -34,9 +41,11 @@ QQuickWindow *QuilletApp::openWindow()
     m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().constFirst());
     if (!m_window)
         return nullptr;
+    WindowGeometry::restore(*m_window, m_core.preferences());
     fitToScreen(*m_window);
     showWhenFirstLoadEnds(*m_window);
     raiseFromTheMediaControls(*m_window);
+    m_windowBus = std::make_unique<WindowBusService>(m_core.bus(), *m_window, m_navigation, store());
     return m_window;
 }
 
@@ -56,12 +65,8 @@ void QuilletApp::raiseFromTheMediaControls(QQuickWindow &window)
 {
     MprisPlayer &remote = m_core.mediaRemote();
     remote.setCanRaise(true);
-    QObject::connect(&remote, &MprisPlayer::raiseRequested, &window, [&window] {
-        window.setWindowStates(window.windowStates() & ~Qt::WindowMinimized);
-        window.show();
-        window.raise();
-        window.requestActivate();
-    });
+    QObject::connect(&remote, &MprisPlayer::raiseRequested, &window,
+                     [&window] { WindowBusService::raise(window); });
 }
 
 // Showing the window once the first load has published its decks or ended (or after a moment at

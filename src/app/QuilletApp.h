@@ -4,8 +4,10 @@
 #include "Navigation.h"
 
 #include <QQmlApplicationEngine>
+#include <memory>
 
 class QQuickWindow;
+class WindowBusService;
 
 // The composition root of the app: the window-free core, and on top of it the QML engine and the
 // main window. Every screen reaches the core's objects through the QML singletons.
@@ -36,4 +38,6 @@ private:
     QQuickWindow *m_window = nullptr;
     // After the core, so that the QML goes before the objects it uses.
     QQmlApplicationEngine m_engine;
+    // After the engine, so that no call reaches a window already gone.
+    std::unique_ptr<WindowBusService> m_windowBus;
 };

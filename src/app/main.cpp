@@ -7,6 +7,7 @@
 #include "QuilletApp.h"
 #include "SelfTest.h"
 #include "SpeechEngine.h"
+#include "WindowBusService.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -65,6 +66,10 @@ int main(int argc, char *argv[])
     Look::apply();
     if (options.selfTest)
         return runSelfTest();
+    // One window: a second start hands its request to the first.
+    if (const std::optional<int> handed =
+            WindowBusService::handToRunningWindow(QDBusConnection::sessionBus(), options.quizDeck))
+        return *handed;
 
     AppCore::Setup setup;
     DemoRepository demoRepository;

@@ -123,3 +123,8 @@ Result<void> ProgressStore::settled(Result<void> outcome)
     Q_EMIT progressChanged();
     return outcome;
 }
+
+std::optional<QString> ProgressStore::lastDeck() const
+{
+    return m_preferences.text(StudyProgress::lastDeckKey);
+}

@@ -45,6 +45,9 @@ public:
     StudyProgress::CardProgress progress(const Deck &deck, const Card &card) const;
     Result<void> restore(const Deck &deck, const Card &card, const StudyProgress::CardProgress &progress);
 
+    // The id of the deck graded last ("lastDeck"), if any.
+    std::optional<QString> lastDeck() const;
+
     LeitnerSync &sync() { return m_sync; }
     // Why the last change of progress could not be saved; empty once one is saved again.
     const QString &saveFailure() const { return m_saveFailure; }

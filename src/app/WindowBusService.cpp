@@ -1,0 +1,84 @@
+#include "WindowBusService.h"
+
+#include "AppConfig.h"
+#include "DeckStore.h"
+#include "Navigation.h"
+#include "VoiceBusService.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QQuickWindow>
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int callTimeoutMilliseconds = 10'000;
+} // namespace
+
+WindowBusService::WindowBusService(QDBusConnection bus, QQuickWindow &window, Navigation &navigation,
+                                   DeckStore &store)
+    : m_bus(std::move(bus)), m_window(window), m_navigation(navigation), m_store(store)
+{
+    m_registered =
+        m_bus.isConnected() && m_bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);
+}
+
+WindowBusService::~WindowBusService()
+{
+    if (m_registered)
+        m_bus.unregisterObject(objectPath);
+}
+
+void WindowBusService::raise(QQuickWindow &window)
+{
+    window.setWindowStates(window.windowStates() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.requestActivate();
+}
+
+void WindowBusService::Raise()
+{
+    raise(m_window);
+}
+
+// Outside input: checked as the command line's deck is, and only a deck the window has now opens,
+// so a caller can neither stall the app nor end it.
+void WindowBusService::Quiz(const QString &deck)
+{
+    if (deck.size() > VoiceBusService::maxDeckLength) {
+        sendErrorReply(errorName,
+                       u"A deck id has at most %1 characters."_s.arg(VoiceBusService::maxDeckLength));
+        return;
+    }
+    const QList<Deck> &decks = m_store.decks();
+    if (std::none_of(decks.cbegin(), decks.cend(), [&](const Deck &known) { return known.id == deck; })) {
+        sendErrorReply(errorName, u"There is no deck \u201c%1\u201d in the deck document."_s.arg(deck));
+        return;
+    }
+    m_navigation.quizDeck(deck);
+    raise(m_window);
+}
+
+std::optional<int> WindowBusService::handToRunningWindow(const QDBusConnection &bus,
+                                                         const std::optional<QString> &quizDeck)
+{
+    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(AppConfig::applicationId).value())
+        return std::nullopt;
+    QDBusMessage call = QDBusMessage::createMethodCall(AppConfig::applicationId, objectPath, interfaceName,
+                                                       quizDeck ? u"Quiz"_s : u"Raise"_s);
+    if (quizDeck)
+        call << *quizDeck;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, callTimeoutMilliseconds);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return 0;
+    if (reply.errorName() == errorName) {
+        std::fprintf(stderr, "quillet: %s\n", reply.errorMessage().toLocal8Bit().constData());
+        return 1;
+    }
+    // The name's owner is a voice command hosting the quiz, or went away meanwhile.
+    return std::nullopt;
+}
