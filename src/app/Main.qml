@@ -81,6 +81,12 @@ ThemedWindow {
         onActivated: Qt.quit()
     }
     Shortcut {
+        objectName: "keyboardHelpShortcut"
+        sequences: ["F1", "Ctrl+?"]
+        context: Qt.ApplicationShortcut
+        onActivated: keyboardHelp.open()
+    }
+    Shortcut {
         sequence: "Alt+Left"
         enabled: Navigation.canGoBack
         onActivated: Navigation.leave()
@@ -193,6 +199,36 @@ ThemedWindow {
         }
     }
 
+    // Over whatever shows; closing it gives the keys back to the screen or sheet below.
+    Popup {
+        id: keyboardHelp
+
+        objectName: "keyboardHelpSheet"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 2 * Theme.padding, 560)
+        height: parent.height - 4 * Theme.padding
+        modal: true
+        focus: true
+        padding: 0
+        closePolicy: Popup.CloseOnEscape
+
+        background: Rectangle {
+            radius: 12
+            color: Theme.windowBackground
+            border.color: Theme.tileBorder
+        }
+
+        contentItem: Loader {
+            focus: true
+            active: keyboardHelp.visible
+
+            sourceComponent: KeyboardHelpSheet {
+                onCloseRequested: keyboardHelp.close()
+            }
+        }
+    }
+
     Component {
         id: editorSheet
 
@@ -227,7 +263,9 @@ ThemedWindow {
         objectName: "screens"
         anchors.fill: parent
         focus: true
-        initialItem: HomeView {}
+        initialItem: HomeView {
+            onKeyboardHelpRequested: keyboardHelp.open()
+        }
         // A key event rather than a shortcut, so that a field that has a use for Escape gets it
         // first.
         Keys.onEscapePressed: event => {
