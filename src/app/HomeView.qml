@@ -206,6 +206,8 @@ Page {
                                                               / (home.minimumTileWidth + Theme.gridSpacing)))
 
         objectName: "deckGrid"
+        Accessible.role: Accessible.List
+        Accessible.name: qsTr("Decks")
         anchors.fill: parent
         clip: true
         model: deckList

@@ -148,7 +148,11 @@ ThemedWindow {
         focus: true
         visible: Navigation.sheet === Navigation.Import
         closePolicy: Popup.CloseOnEscape
-        onClosed: Navigation.closeSheet()
+        // The keys go back to the screen under it.
+        onClosed: {
+            Navigation.closeSheet();
+            stack.currentItem.forceActiveFocus();
+        }
 
         Loader {
             id: importView
@@ -182,7 +186,11 @@ ThemedWindow {
         focus: true
         padding: 0
         closePolicy: Popup.CloseOnEscape
-        onClosed: Navigation.closeSheet()
+        // The keys go back to the screen under it.
+        onClosed: {
+            Navigation.closeSheet();
+            stack.currentItem.forceActiveFocus();
+        }
 
         background: Rectangle {
             radius: 12
@@ -212,6 +220,15 @@ ThemedWindow {
         focus: true
         padding: 0
         closePolicy: Popup.CloseOnEscape
+        onAboutToShow: keysBefore = window.activeFocusItem
+        onClosed: {
+            if (keysBefore)
+                keysBefore.forceActiveFocus();
+            keysBefore = null;
+        }
+
+        // Whatever had the keys before it opened, a screen or a sheet's field.
+        property Item keysBefore
 
         background: Rectangle {
             radius: 12

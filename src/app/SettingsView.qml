@@ -60,6 +60,7 @@ Page {
                     text: qsTr("Read cards aloud")
                     checked: CardSpeaker.enabled
                     onToggled: CardSpeaker.enabled = checked
+                    Accessible.name: text
                     Layout.fillWidth: true
 
                     FocusRing {
