@@ -239,10 +239,15 @@ ThemedWindow {
         contentItem: Loader {
             focus: true
             active: keyboardHelp.visible
+            sourceComponent: keyboardHelpSheet
+        }
+    }
 
-            sourceComponent: KeyboardHelpSheet {
-                onCloseRequested: keyboardHelp.close()
-            }
+    Component {
+        id: keyboardHelpSheet
+
+        KeyboardHelpSheet {
+            onCloseRequested: keyboardHelp.close()
         }
     }
 

@@ -58,6 +58,7 @@ Page {
             }
             LineField {
                 objectName: "importLink"
+                Accessible.name: qsTr("Flashcard set link")
                 text: view.screen.link
                 placeholderText: "https://quizlet.com/\u2026"
                 inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
@@ -119,9 +120,17 @@ Page {
                 Layout.preferredHeight: view.screen.hasCards ? 120 : 320
 
                 PageView {
+                    id: pageView
+
                     anchors.fill: parent
                     anchors.margins: 1
                     engine: view.screen.engine
+                }
+                // Inside the frame, which clips the page.
+                FocusRing {
+                    shown: pageView.activeFocus
+                    cornerRadius: 12
+                    anchors.margins: 0
                 }
             }
             Label {

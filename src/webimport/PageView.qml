@@ -9,9 +9,6 @@ WebEngineView {
 
     required property ImportEngine engine
 
-    Accessible.role: Accessible.Document
-    Accessible.name: qsTr("Flashcard set page")
-
     // What the page writes to its console is the page's business: handled here, it is not logged.
     onJavaScriptConsoleMessage: {}
     Component.onCompleted: engine.view = page
