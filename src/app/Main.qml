@@ -236,18 +236,21 @@ ThemedWindow {
             border.color: Theme.tileBorder
         }
 
-        contentItem: Loader {
+        Loader {
+            id: keyboardHelpView
+
+            anchors.fill: parent
             focus: true
             active: keyboardHelp.visible
-            sourceComponent: keyboardHelpSheet
+            source: "qrc:/qt/qml/Quillet/App/KeyboardHelpSheet.qml"
         }
-    }
+        Connections {
+            target: keyboardHelpView.item
+            ignoreUnknownSignals: true
 
-    Component {
-        id: keyboardHelpSheet
-
-        KeyboardHelpSheet {
-            onCloseRequested: keyboardHelp.close()
+            function onCloseRequested() {
+                keyboardHelp.close();
+            }
         }
     }
 
