@@ -10,6 +10,9 @@ Page {
 
     readonly property int minimumTileWidth: 160
 
+    // The window shows the keyboard help over every screen.
+    signal keyboardHelpRequested
+
     title: qsTr("Quillet")
     background: null
 
@@ -46,6 +49,13 @@ Page {
                     font.pixelSize: Theme.headlineSize + 2
                     font.weight: Font.DemiBold
                     Layout.fillWidth: true
+                }
+                BarButton {
+                    objectName: "keyboardHelpButton"
+                    symbol: "questionmark.circle"
+                    label: qsTr("Keyboard shortcuts (F1)")
+                    Accessible.name: qsTr("Keyboard shortcuts")
+                    onClicked: home.keyboardHelpRequested()
                 }
                 BarButton {
                     objectName: "importButton"
@@ -197,6 +207,8 @@ Page {
         property bool placedOnLastDeck: false
 
         objectName: "deckGrid"
+        Accessible.role: Accessible.List
+        Accessible.name: qsTr("Decks")
         anchors.fill: parent
         clip: true
         model: deckList

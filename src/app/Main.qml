@@ -81,6 +81,12 @@ ThemedWindow {
         onActivated: Qt.quit()
     }
     Shortcut {
+        objectName: "keyboardHelpShortcut"
+        sequences: ["F1", "Ctrl+?"]
+        context: Qt.ApplicationShortcut
+        onActivated: keyboardHelp.open()
+    }
+    Shortcut {
         sequence: "Alt+Left"
         enabled: Navigation.canGoBack
         onActivated: Navigation.leave()
@@ -142,7 +148,11 @@ ThemedWindow {
         focus: true
         visible: Navigation.sheet === Navigation.Import
         closePolicy: Popup.CloseOnEscape
-        onClosed: Navigation.closeSheet()
+        // The keys go back to the screen under it.
+        onClosed: {
+            Navigation.closeSheet();
+            stack.currentItem.forceActiveFocus();
+        }
 
         Loader {
             id: importView
@@ -176,7 +186,11 @@ ThemedWindow {
         focus: true
         padding: 0
         closePolicy: Popup.CloseOnEscape
-        onClosed: Navigation.closeSheet()
+        // The keys go back to the screen under it.
+        onClosed: {
+            Navigation.closeSheet();
+            stack.currentItem.forceActiveFocus();
+        }
 
         background: Rectangle {
             radius: 12
@@ -190,6 +204,53 @@ ThemedWindow {
             active: Navigation.sheet !== Navigation.None
             sourceComponent: Navigation.sheet === Navigation.Editor ? editorSheet
                            : Navigation.sheet === Navigation.Settings ? settingsSheet : null
+        }
+    }
+
+    // Over whatever shows; closing it gives the keys back to the screen or sheet below.
+    Popup {
+        id: keyboardHelp
+
+        objectName: "keyboardHelpSheet"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 2 * Theme.padding, 560)
+        height: parent.height - 4 * Theme.padding
+        modal: true
+        focus: true
+        padding: 0
+        closePolicy: Popup.CloseOnEscape
+        onAboutToShow: keysBefore = window.activeFocusItem
+        onClosed: {
+            if (keysBefore)
+                keysBefore.forceActiveFocus();
+            keysBefore = null;
+        }
+
+        // Whatever had the keys before it opened, a screen or a sheet's field.
+        property Item keysBefore
+
+        background: Rectangle {
+            radius: 12
+            color: Theme.windowBackground
+            border.color: Theme.tileBorder
+        }
+
+        Loader {
+            id: keyboardHelpView
+
+            anchors.fill: parent
+            focus: true
+            active: keyboardHelp.visible
+            source: "qrc:/qt/qml/Quillet/App/KeyboardHelpSheet.qml"
+        }
+        Connections {
+            target: keyboardHelpView.item
+            ignoreUnknownSignals: true
+
+            function onCloseRequested() {
+                keyboardHelp.close();
+            }
         }
     }
 
@@ -227,7 +288,9 @@ ThemedWindow {
         objectName: "screens"
         anchors.fill: parent
         focus: true
-        initialItem: HomeView {}
+        initialItem: HomeView {
+            onKeyboardHelpRequested: keyboardHelp.open()
+        }
         // A key event rather than a shortcut, so that a field that has a use for Escape gets it
         // first.
         Keys.onEscapePressed: event => {

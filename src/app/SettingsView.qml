@@ -54,11 +54,18 @@ Page {
                 Layout.rightMargin: Theme.padding
 
                 Switch {
+                    id: readAloudSwitch
+
                     objectName: "readAloudSwitch"
                     text: qsTr("Read cards aloud")
                     checked: CardSpeaker.enabled
                     onToggled: CardSpeaker.enabled = checked
+                    Accessible.name: text
                     Layout.fillWidth: true
+
+                    FocusRing {
+                        shown: readAloudSwitch.visualFocus
+                    }
                 }
             }
 
@@ -79,7 +86,7 @@ Page {
                     symbol: "checkmark.seal.fill"
                     text: qsTr("Using this computer's GitHub CLI login")
                 }
-                TextField {
+                LineField {
                     objectName: "tokenField"
                     placeholderText: qsTr("Fine-grained PAT")
                     echoMode: TextInput.Password

@@ -92,7 +92,7 @@ Page {
                 Layout.leftMargin: Theme.padding
                 Layout.rightMargin: Theme.padding
 
-                TextField {
+                LineField {
                     id: deckNameField
 
                     objectName: "deckNameField"
@@ -118,6 +118,8 @@ Page {
                         text: qsTr("Deck")
                     }
                     ComboBox {
+                        id: deckChoice
+
                         objectName: "deckChoice"
                         model: editor.deckNames
                         currentIndex: editor.deckIndex
@@ -125,6 +127,10 @@ Page {
                         onActivated: index => editor.chooseDeck(index)
                         Accessible.name: qsTr("Deck")
                         Layout.fillWidth: true
+
+                        FocusRing {
+                            shown: deckChoice.visualFocus
+                        }
                     }
                 }
                 TextBox {
@@ -153,7 +159,7 @@ Page {
                     Accessible.name: qsTr("Back")
                     Layout.fillWidth: true
                 }
-                TextField {
+                LineField {
                     id: imageField
 
                     objectName: "imageField"

@@ -13,6 +13,7 @@ Page {
 
     signal backRequested
 
+    objectName: "quizView"
     title: run.deckName
     focus: true
     background: null

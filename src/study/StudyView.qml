@@ -22,6 +22,7 @@ Page {
     // How far the swipe has gone towards grading, 0 to 1: the stamps and the card behind follow.
     readonly property real progress: CardSwipe.progress(run.drag)
 
+    objectName: "studyView"
     title: run.deckName
     focus: true
     background: null

@@ -67,6 +67,7 @@ ToolBar {
     component SheetBarButton: ToolButton {
         id: button
 
+        Accessible.name: text
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
 

@@ -26,42 +26,11 @@ Page {
     // The link field has the keys as the sheet opens.
     focus: true
 
-    header: ToolBar {
-        leftPadding: 4
-        rightPadding: 8
-
-        background: Rectangle {
-            implicitHeight: 44
-            color: Theme.barBackground
-
-            Rectangle {
-                anchors.bottom: parent.bottom
-                width: parent.width
-                height: 1
-                color: Theme.tileBorder
-            }
-        }
-
-        RowLayout {
-            anchors.fill: parent
-
-            ToolButton {
-                objectName: "importClose"
-                text: qsTr("Close")
-                onClicked: view.closeRequested()
-            }
-            Label {
-                text: view.title
-                font.pixelSize: Theme.headlineSize
-                font.weight: Font.DemiBold
-                horizontalAlignment: Text.AlignHCenter
-                Layout.fillWidth: true
-            }
-            // Balances the Close button, so the title sits in the middle.
-            Item {
-                implicitWidth: 64
-            }
-        }
+    header: SheetBar {
+        title: view.title
+        cancelText: qsTr("Close")
+        cancelObjectName: "importClose"
+        onCancelled: view.closeRequested()
     }
 
     component SectionHeading: Label {
@@ -87,8 +56,9 @@ Page {
             SectionHeading {
                 text: qsTr("Flashcard set link")
             }
-            TextField {
+            LineField {
                 objectName: "importLink"
+                Accessible.name: qsTr("Flashcard set link")
                 text: view.screen.link
                 placeholderText: "https://quizlet.com/\u2026"
                 inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
@@ -101,13 +71,14 @@ Page {
             RowLayout {
                 spacing: 8
 
-                Button {
+                ActionButton {
                     objectName: "importFetch"
+                    prominent: true
                     text: view.screen.fetchLabel
                     enabled: view.screen.canFetch
                     onClicked: view.screen.fetch()
                 }
-                Button {
+                ActionButton {
                     objectName: "importFromFile"
                     text: qsTr("From a file\u2026")
                     enabled: !view.screen.readingFile
@@ -149,9 +120,17 @@ Page {
                 Layout.preferredHeight: view.screen.hasCards ? 120 : 320
 
                 PageView {
+                    id: pageView
+
                     anchors.fill: parent
                     anchors.margins: 1
                     engine: view.screen.engine
+                }
+                // Inside the frame, which clips the page.
+                FocusRing {
+                    shown: pageView.activeFocus
+                    cornerRadius: 12
+                    anchors.margins: 0
                 }
             }
             Label {
@@ -173,8 +152,9 @@ Page {
                 SectionHeading {
                     text: view.screen.cardsHeading
                 }
-                TextField {
+                LineField {
                     objectName: "importDeckName"
+                    Accessible.name: qsTr("Deck name")
                     text: view.screen.deckName
                     placeholderText: qsTr("Deck name")
                     selectByMouse: true
@@ -213,8 +193,9 @@ Page {
                     font.pixelSize: Theme.captionSize
                     color: Theme.secondaryText
                 }
-                Button {
+                ActionButton {
                     objectName: "importSave"
+                    prominent: true
                     text: view.screen.saveLabel
                     enabled: view.screen.canSave
                     onClicked: view.screen.save()

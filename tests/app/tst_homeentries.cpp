@@ -125,7 +125,7 @@ void HomeEntriesTest::toolBarOpensSheets()
     if (keys.isEmpty()) {
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(item(button)));
     } else if (keys == u"Tab"_s) {
-        for (int i = 0; i < 4 && !item(button)->hasActiveFocus(); ++i)
+        for (int i = 0; i < 6 && !item(button)->hasActiveFocus(); ++i)
             QTest::keyClick(m_window, Qt::Key_Tab);
         QVERIFY(item(button)->hasActiveFocus());
         QTest::keyClick(m_window, Qt::Key_Space);
