@@ -152,7 +152,7 @@ void SettingsViewTest::showsTheSourcesOfAccess()
 {
     QFETCH(bool, configured);
     QFETCH(bool, loggedIn);
-    const QStringList tools = loggedIn ? QStringList{tool(u"gho_cli"_s, 4)} : QStringList{};
+    const QStringList tools = loggedIn ? QStringList{tool(u"gho_cli"_s, 1)} : QStringList{};
     QVERIFY(open(tools, configured ? u"ghp_configured"_s : QString()));
     QVERIFY(shown(u"tokenField"_s));
     QVERIFY(!item(u"saveTokenButton"_s)->isEnabled());
