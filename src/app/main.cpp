@@ -8,21 +8,11 @@
 #include "SelfTest.h"
 #include "SpeechEngine.h"
 #include "WindowBusService.h"
+#include "WindowPlugins.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
-#include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
-
-Q_IMPORT_QML_PLUGIN(Quillet_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Quillet_AuthoringPlugin)
-Q_IMPORT_QML_PLUGIN(Quillet_MediaPlugin)
-Q_IMPORT_QML_PLUGIN(Quillet_ModelPlugin)
-Q_IMPORT_QML_PLUGIN(Quillet_QuizPlugin)
-Q_IMPORT_QML_PLUGIN(Quillet_SpeechPlugin)
-Q_IMPORT_QML_PLUGIN(Quillet_StudyPlugin)
-Q_IMPORT_QML_PLUGIN(Quillet_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Quillet_WebImportPlugin)
 
 using namespace Qt::StringLiterals;
 

@@ -6,6 +6,7 @@
 #include "QuilletApp.h"
 #include "RepositoryServer.h"
 #include "TestSetup.h"
+#include "WindowPlugins.h"
 
 #include <QAccessible>
 #include <QFile>
@@ -16,20 +17,9 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 #include <algorithm>
 #include <functional>
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Quillet_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Quillet_AuthoringPlugin)
-Q_IMPORT_QML_PLUGIN(Quillet_MediaPlugin)
-Q_IMPORT_QML_PLUGIN(Quillet_ModelPlugin)
-Q_IMPORT_QML_PLUGIN(Quillet_QuizPlugin)
-Q_IMPORT_QML_PLUGIN(Quillet_SpeechPlugin)
-Q_IMPORT_QML_PLUGIN(Quillet_StudyPlugin)
-Q_IMPORT_QML_PLUGIN(Quillet_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Quillet_WebImportPlugin)
 
 using namespace Qt::StringLiterals;
 

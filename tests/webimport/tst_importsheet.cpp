@@ -7,6 +7,7 @@
 #include "RepositoryServer.h"
 #include "TestSetup.h"
 #include "WebPageHarness.h"
+#include "WindowPlugins.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -14,17 +15,6 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(Quillet_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Quillet_AuthoringPlugin)
-Q_IMPORT_QML_PLUGIN(Quillet_MediaPlugin)
-Q_IMPORT_QML_PLUGIN(Quillet_ModelPlugin)
-Q_IMPORT_QML_PLUGIN(Quillet_QuizPlugin)
-Q_IMPORT_QML_PLUGIN(Quillet_SpeechPlugin)
-Q_IMPORT_QML_PLUGIN(Quillet_StudyPlugin)
-Q_IMPORT_QML_PLUGIN(Quillet_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Quillet_WebImportPlugin)
 
 using namespace Qt::StringLiterals;
 
