@@ -143,14 +143,6 @@ QCoro::Task<std::optional<QString>> lookUpOffThread(std::shared_ptr<CommandLineT
     return offThread([lookup = std::move(lookup)] { return lookup->value(); });
 }
 
-// A function, not a lambda: GCC 12 destroys a lambda coroutine's parameters twice.
-QCoro::Task<> announceLookUp(QPointer<GitHubService> service, std::shared_ptr<CommandLineToken> lookup)
-{
-    co_await lookUpOffThread(std::move(lookup));
-    if (service)
-        Q_EMIT service->tokenSourcesChanged();
-}
-
 QCoro::Task<Result<Contents>> readContentsOffThread(QByteArray body)
 {
     return offThread([body = std::move(body)] { return readContents(body); });
@@ -258,17 +250,30 @@ void GitHubService::lookUpCommandLineToken()
 {
     if (std::exchange(m_lookupStarted, true))
         return;
-    announceLookUp(this, m_commandLineToken);
+    announceLookUp();
+}
+
+// The screen's properties change here, on this thread, together with their signal: the lookup's
+// own state turns on the worker before the signal could reach a binding.
+QCoro::Task<> GitHubService::announceLookUp()
+{
+    QPointer self(this);
+    const std::optional<QString> token = co_await lookUpOffThread(m_commandLineToken);
+    if (!self)
+        co_return;
+    m_lookupAnnounced = true;
+    m_announcedToken = token.has_value();
+    Q_EMIT tokenSourcesChanged();
 }
 
 bool GitHubService::commandLineTokenKnown() const
 {
-    return m_commandLineToken->known();
+    return m_lookupAnnounced;
 }
 
 bool GitHubService::hasCommandLineToken() const
 {
-    return m_commandLineToken->known() && m_commandLineToken->value().has_value();
+    return m_lookupAnnounced && m_announcedToken;
 }
 
 QCoro::Task<std::optional<QString>> GitHubService::commandLineToken()

@@ -103,7 +103,7 @@ public:
     const Keychain &keychain() const;
 
     // Starts the command-line tool's lookup on a worker thread unless it has begun; returns at once.
-    // tokenSourcesChanged tells when it ends.
+    // tokenSourcesChanged tells when it ends; the two properties change with it.
     Q_INVOKABLE void lookUpCommandLineToken();
     bool commandLineTokenKnown() const;
     bool hasCommandLineToken() const;
@@ -128,9 +128,12 @@ Q_SIGNALS:
 private:
     // A request of `method` to the contents API carrying the token, or why none may be sent.
     QCoro::Task<Result<HttpRequest>> contentsRequest(QByteArray method);
+    QCoro::Task<> announceLookUp();
 
     Http &m_http;
     Setup m_setup;
     std::shared_ptr<CommandLineToken> m_commandLineToken;
     bool m_lookupStarted = false;
+    bool m_lookupAnnounced = false;
+    bool m_announcedToken = false;
 };
