@@ -18,10 +18,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The window and everything it uses: all of it is gone when it returns.
-int runWindow(AppCore::Setup setup, const LaunchOptions &options)
+// The window and everything it uses: all of it is gone when it returns. The core claims the app's
+// name before the window is built; a start that does not get it hands its request to the window
+// of the one that did. `demoPage` is the sample page the demo offers to import.
+int runWindow(AppCore::Setup setup, const LaunchOptions &options, const QString &demoPage)
 {
     QuilletApp app(std::move(setup));
+    if (app.core().bus().isConnected() && !app.core().ownsAppName())
+        return WindowBusService::handToRunningWindow(app.core().bus(), options.quizDeck);
+    if (!demoPage.isEmpty()) {
+        std::printf("Demo flashcard page to import: %s\n", qPrintable(demoPage));
+        std::fflush(stdout);
+    }
     QQuickWindow *window = app.openWindow();
     if (!window)
         return 1;
@@ -56,13 +64,9 @@ int main(int argc, char *argv[])
     Look::apply();
     if (options.selfTest)
         return runSelfTest();
-    // One window: a second start hands its request to the first.
-    if (const std::optional<int> handed =
-            WindowBusService::handToRunningWindow(QDBusConnection::sessionBus(), options.quizDeck))
-        return *handed;
-
     AppCore::Setup setup;
     DemoRepository demoRepository;
+    QString demoPage;
     if (options.demo) {
         setup.deckSource = demoRepository.start();
         if (setup.deckSource.isEmpty()) {
@@ -71,8 +75,7 @@ int main(int argc, char *argv[])
         }
         // The local server is the demo's tutor relay and image-conversion proxy too.
         const QString origin = setup.deckSource.adjusted(QUrl::RemovePath).toString();
-        std::printf("Demo flashcard page to import: %s/media/flashcards.html\n", qPrintable(origin));
-        std::fflush(stdout);
+        demoPage = origin + u"/media/flashcards.html"_s;
         setup.tutorHost = origin;
         setup.imageServices.imageProxyBase = origin + u"/convert"_s;
         // Commits go to the local server, with a token saved for the demo alone; the command-line
@@ -83,7 +86,7 @@ int main(int argc, char *argv[])
         setup.github.toolLocations.clear();
     }
 
-    const int exitCode = runWindow(std::move(setup), options);
+    const int exitCode = runWindow(std::move(setup), options, demoPage);
     SpeechEngine::settleAudio();
     return exitCode;
 }
