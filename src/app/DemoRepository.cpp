@@ -54,6 +54,8 @@ bool DemoRepository::start(AppCore::Setup &setup)
     setup.github.contentsURL = QUrl(m_origin + u"/repos"_s + repository + u"/contents/decks.json"_s);
     setup.github.keychain = Keychain(AppConfig::applicationId + u".demo"_s);
     setup.github.toolLocations.clear();
+    // The sample decks, their study progress and their offline copy never mix with the user's own.
+    setup.preferencesDirectory += u"-demo"_s;
     return true;
 }
 

@@ -21,7 +21,7 @@ public:
     DemoRepository &operator=(const DemoRepository &) = delete;
 
     // Starts the server, waiting (briefly) for the address it listens on, and points `setup` at
-    // it; false when it did not start.
+    // it, with preferences of the demo's own beside the user's; false when it did not start.
     bool start(AppCore::Setup &setup);
     // The sample flashcard page the server serves, to try the import with.
     QString samplePage() const;

@@ -53,8 +53,10 @@ private Q_SLOTS:
     {
         QTemporaryDir folder;
         AppCore::Setup setup = testSetup(folder.path(), {});
+        const QString ownPreferences = setup.preferencesDirectory;
         DemoRepository demo;
         QVERIFY(demo.start(setup));
+        QVERIFY(setup.preferencesDirectory != ownPreferences);
         const QUrl tutor = AskBox::endpointFor(setup.tutorHost);
         // The token is the demo's own item, never the real one nor the command-line tool's login.
         const Keychain demoItem = setup.github.keychain;
