@@ -51,7 +51,8 @@ AppCore::AppCore(Setup setup)
           *m_voiceDecks, *m_preferences, *m_progress, newRandom(),
           [this](const Deck &deck, const QString &introduction) { m_voiceQuiz->start(deck, introduction); },
           [this] { m_voiceQuiz->stop(); })),
-      m_voiceBus(std::make_unique<VoiceBusService>(m_setup.bus, *m_voiceDecks, *m_voiceActions)),
+      m_voiceBus(std::make_unique<VoiceBusService>(m_setup.bus, *m_voiceDecks, *m_voiceActions,
+                                                   m_setup.appNameHolder)),
       m_mediaRemote(std::make_unique<MprisPlayer>(m_setup.bus)),
       m_voiceQuizStatus(std::make_unique<VoiceQuizStatus>(*m_voiceQuiz)),
       m_quizLauncher(std::make_unique<QuizLauncher>(
@@ -68,6 +69,11 @@ AppCore::~AppCore() = default;
 VoiceActions &AppCore::voiceActions()
 {
     return *m_voiceActions;
+}
+
+bool AppCore::ownsAppName() const
+{
+    return m_voiceBus->ownsAppName();
 }
 
 std::unique_ptr<Synthesiser> AppCore::makeSynthesiser()

@@ -8,6 +8,7 @@
 #include "Preferences.h"
 #include "ProgressStore.h"
 #include "SpeechEngine.h"
+#include "VoiceBusService.h"
 
 #include <QDBusConnection>
 #include <QRandomGenerator>
@@ -29,7 +30,6 @@ class QuizLauncher;
 class StudyLauncher;
 class Synthesiser;
 class VoiceActions;
-class VoiceBusService;
 class VoiceQuizEngine;
 class VoiceQuizStatus;
 
@@ -57,6 +57,8 @@ public:
         // The voice actions take the app's name on it, and the media remote the player's while
         // the quiz plays; a disconnected bus leaves the quiz without either.
         QDBusConnection bus = QDBusConnection::sessionBus();
+        // A window's claim, unless a voice command that gives the name up to a window.
+        VoiceBusService::Holder appNameHolder = VoiceBusService::Holder::Window;
         // Each speaker gets one of its own; by default one on the core's speech engine.
         std::function<std::unique_ptr<Synthesiser>()> makeSynthesiser;
         // By default one on the monotonic clock.
@@ -91,6 +93,8 @@ public:
     // Where the voice actions read the decks.
     DeckSource &deckSource() { return *m_voiceDecks; }
     const ProgressStore::Clock &clock() const { return m_setup.clock; }
+    // Whether this process got the app's name on the bus, for its actions and its window.
+    bool ownsAppName() const;
     // The session bus the core's services are on (disconnected when it has none).
     const QDBusConnection &bus() const { return m_setup.bus; }
     // A generator of its own for each user, drawn from the core's one source.

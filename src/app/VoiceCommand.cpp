@@ -1,6 +1,5 @@
 #include "VoiceCommand.h"
 
-#include "AppConfig.h"
 #include "AppCore.h"
 #include "ChainedUtterances.h"
 #include "RecognisedUtterances.h"
@@ -9,7 +8,6 @@
 #include "VoiceDispatcher.h"
 
 #include <QCoreApplication>
-#include <QDBusConnectionInterface>
 #include <QMediaDevices>
 #include <QSocketNotifier>
 #include <csignal>
@@ -92,14 +90,13 @@ void runVoiceCommand(int argc, char **argv, const VoiceInput &input)
     QCoreApplication::setApplicationName(u"quillet"_s);
 
     QDBusConnection session = QDBusConnection::sessionBus();
-    const bool appRuns =
-        session.isConnected() && session.interface()->isServiceRegistered(AppConfig::applicationId).value();
     AppCore::Setup setup;
     setup.voiceReadsOfflineCopy = true;
-    // Only a host takes the app's bus name with the actions, and the media remote's while it plays.
-    if (appRuns)
-        setup.bus = QDBusConnection(u"not hosting"_s);
+    // It hosts the actions, and the quiz with the media remote, only when it gets the app's name;
+    // a window started later takes the name over for the callers after it.
+    setup.appNameHolder = VoiceBusService::Holder::VoiceCommand;
     AppCore core(std::move(setup));
+    const bool appRuns = session.isConnected() && !core.ownsAppName();
 
     const std::unique_ptr<UtteranceSource> source = sourceFor(input);
     RemoteVoiceActions runningApp(session);

@@ -5,17 +5,28 @@
 #include "Navigation.h"
 #include "VoiceBusService.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDeadlineTimer>
 #include <QQuickWindow>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int callTimeoutMilliseconds = 10'000;
+
+constexpr std::chrono::seconds longestWait{30};
+constexpr unsigned long retryMilliseconds = 50;
+
+bool isStillStarting(const QDBusMessage &reply)
+{
+    const QDBusError::ErrorType error = QDBusError(reply).type();
+    return error == QDBusError::UnknownObject || error == QDBusError::UnknownInterface ||
+           error == QDBusError::UnknownMethod;
+}
+
 } // namespace
 
 WindowBusService::WindowBusService(QDBusConnection bus, QQuickWindow &window, Navigation &navigation,
@@ -63,22 +74,27 @@ void WindowBusService::Quiz(const QString &deck)
     raise(m_window);
 }
 
-std::optional<int> WindowBusService::handToRunningWindow(const QDBusConnection &bus,
-                                                         const std::optional<QString> &quizDeck)
+int WindowBusService::handToRunningWindow(const QDBusConnection &bus, const std::optional<QString> &quizDeck)
 {
-    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(AppConfig::applicationId).value())
-        return std::nullopt;
     QDBusMessage call = QDBusMessage::createMethodCall(AppConfig::applicationId, objectPath, interfaceName,
                                                        quizDeck ? u"Quiz"_s : u"Raise"_s);
     if (quizDeck)
         call << *quizDeck;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, callTimeoutMilliseconds);
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        return 0;
-    if (reply.errorName() == errorName) {
-        std::fprintf(stderr, "quillet: %s\n", reply.errorMessage().toLocal8Bit().constData());
-        return 1;
+    const QDeadlineTimer deadline(longestWait);
+    for (;;) {
+        const QDBusMessage reply =
+            bus.call(call, QDBus::Block, int(std::max<qint64>(deadline.remainingTime(), 1)));
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            return 0;
+        if (reply.errorName() == errorName) {
+            std::fprintf(stderr, "quillet: %s\n", reply.errorMessage().toLocal8Bit().constData());
+            return 1;
+        }
+        // The owner has claimed the name but not yet served its window.
+        if (!isStillStarting(reply) || deadline.hasExpired())
+            break;
+        QThread::msleep(retryMilliseconds);
     }
-    // The name's owner is a voice command hosting the quiz, or went away meanwhile.
-    return std::nullopt;
+    std::fputs("quillet: the running Quillet window did not answer.\n", stderr);
+    return 1;
 }

@@ -11,9 +11,9 @@ class Navigation;
 class QQuickWindow;
 
 // The running window on the session bus, so that a second start hands its request to the first
-// and ends instead of opening a window of its own. It answers at the app's name whenever this
-// process owns it (see VoiceBusService); a failure is a D-Bus error (errorName) whose message is
-// the text to show.
+// and ends instead of opening a window of its own. It answers at the app's name, which the window's
+// process claimed before building the window (see VoiceBusService); a failure is a D-Bus error
+// (errorName) whose message is the text to show.
 class WindowBusService : public QObject, protected QDBusContext
 {
     Q_OBJECT
@@ -31,11 +31,10 @@ public:
     // Brings the window forward, out of the minimised state.
     static void raise(QQuickWindow &window);
 
-    // Hands a start to the window running under the app's name: the exit code once it took it
-    // (0, or 1 with the message printed when it refused the deck), nothing when no window runs
-    // there, not even one a `quillet voice` holding the name would have.
-    static std::optional<int> handToRunningWindow(const QDBusConnection &bus,
-                                                  const std::optional<QString> &quizDeck);
+    // Hands a start to the window that owns the app's name, waiting while that window is still
+    // being built: the exit code once it took it (0, or 1 with the message printed when it refused
+    // the deck or did not answer).
+    static int handToRunningWindow(const QDBusConnection &bus, const std::optional<QString> &quizDeck);
 
 public Q_SLOTS:
     Q_SCRIPTABLE void Raise();

@@ -18,10 +18,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The window and everything it uses: all of it is gone when it returns.
-int runWindow(AppCore::Setup setup, const LaunchOptions &options)
+// The window and everything it uses: all of it is gone when it returns. The core claims the app's
+// name before the window is built; a start that does not get it hands its request to the window
+// of the one that did. With the demo, says what to try it with.
+int runWindow(AppCore::Setup setup, const LaunchOptions &options, const DemoRepository *demo)
 {
     QuilletApp app(std::move(setup));
+    if (app.core().bus().isConnected() && !app.core().ownsAppName())
+        return WindowBusService::handToRunningWindow(app.core().bus(), options.quizDeck);
+    if (demo) {
+        std::printf("Demo flashcard page to import: %s\n", qPrintable(demo->samplePage()));
+        std::printf("Demo repository token to paste in Settings: %s\n", qPrintable(DemoRepository::token()));
+        std::fflush(stdout);
+    }
     QQuickWindow *window = app.openWindow();
     if (!window)
         return 1;
@@ -56,34 +65,14 @@ int main(int argc, char *argv[])
     Look::apply();
     if (options.selfTest)
         return runSelfTest();
-    // One window: a second start hands its request to the first.
-    if (const std::optional<int> handed =
-            WindowBusService::handToRunningWindow(QDBusConnection::sessionBus(), options.quizDeck))
-        return *handed;
-
     AppCore::Setup setup;
-    DemoRepository demoRepository;
-    if (options.demo) {
-        setup.deckSource = demoRepository.start();
-        if (setup.deckSource.isEmpty()) {
-            std::fputs("quillet: the demo repository did not start\n", stderr);
-            return 1;
-        }
-        // The local server is the demo's tutor relay and image-conversion proxy too.
-        const QString origin = setup.deckSource.adjusted(QUrl::RemovePath).toString();
-        std::printf("Demo flashcard page to import: %s/media/flashcards.html\n", qPrintable(origin));
-        std::fflush(stdout);
-        setup.tutorHost = origin;
-        setup.imageServices.imageProxyBase = origin + u"/convert"_s;
-        // Commits go to the local server, with a token saved for the demo alone; the command-line
-        // tool's login is for the real service and is not sent to this one.
-        setup.github.contentsURL = QUrl(origin + u"/repos/"_s + AppConfig::owner() + u'/' +
-                                        AppConfig::repository + u"/contents/decks.json"_s);
-        setup.github.keychain = Keychain(AppConfig::applicationId + u".demo"_s);
-        setup.github.toolLocations.clear();
+    DemoRepository demo;
+    if (options.demo && !demo.start(setup)) {
+        std::fputs("quillet: the demo repository did not start\n", stderr);
+        return 1;
     }
 
-    const int exitCode = runWindow(std::move(setup), options);
+    const int exitCode = runWindow(std::move(setup), options, options.demo ? &demo : nullptr);
     SpeechEngine::settleAudio();
     return exitCode;
 }

@@ -1,13 +1,13 @@
 #include "Preferences.h"
 
 #include "AtomicFile.h"
+#include "FileLock.h"
 
 #include <QCborStreamReader>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <memory>
@@ -18,9 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Another process holds the lock only for one small write; a lock older than this is left over
-// from a crash.
-constexpr int staleLockMilliseconds = 10'000;
 // Larger values (the deck cache, a big box map) are read from disk when asked for rather than
 // held in memory for the life of the process.
 constexpr qint64 largestKeptBytes = 256 * 1024;
@@ -199,20 +196,16 @@ public:
         paths.sort();
         paths.removeDuplicates();
         for (const QString &path : paths) {
-            auto lock = std::make_unique<QLockFile>(path + u".lock"_s);
-            lock->setStaleLockTime(staleLockMilliseconds);
-            if (!lock->lock())
-                return Error::storage(
-                    lock->error() == QLockFile::PermissionError
-                        ? u"the folder %1 does not allow writing."_s.arg(QFileInfo(path).path())
-                        : u"the lock %1 could not be taken."_s.arg(lock->fileName()));
+            auto lock = std::make_unique<FileLock>(path + u".lock"_s);
+            if (Result<void> taken = lock->take(); !taken)
+                return taken;
             m_held.push_back(std::move(lock));
         }
         return {};
     }
 
 private:
-    std::vector<std::unique_ptr<QLockFile>> m_held;
+    std::vector<std::unique_ptr<FileLock>> m_held;
 };
 
 } // namespace

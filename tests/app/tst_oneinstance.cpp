@@ -5,6 +5,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -60,13 +61,48 @@ class TestOneInstance : public QObject
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
     }
 
-    // Whether the first window answers at the app's name.
-    static bool firstWindowAnswers()
+    static bool finish(QProcess &process)
+    {
+        if (process.state() == QProcess::NotRunning)
+            return true;
+        process.terminate();
+        QSignalSpy done(&process, &QProcess::finished);
+        if (done.wait(30'000))
+            return true;
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+
+    // Whether a window answers at the app's name.
+    static bool windowAnswers()
     {
         const QDBusMessage reply = QDBusConnection::sessionBus().call(
             QDBusMessage::createMethodCall(AppConfig::applicationId, WindowBusService::objectPath,
                                            WindowBusService::interfaceName, u"Raise"_s));
         return reply.type() == QDBusMessage::ReplyMessage;
+    }
+
+    // The process id of the app's name's owner, 0 when there is none.
+    static qint64 nameOwner()
+    {
+        const QDBusReply<uint> pid =
+            QDBusConnection::sessionBus().interface()->servicePid(AppConfig::applicationId);
+        return pid.isValid() ? pid.value() : 0;
+    }
+
+    static bool firstWindowAnswers(const QProcess &first)
+    {
+        return windowAnswers() && nameOwner() == first.processId();
+    }
+
+    static QString playerStatus()
+    {
+        QProcess playerctl;
+        playerctl.start(u"playerctl"_s, {u"--player=quillet"_s, u"status"_s});
+        QSignalSpy done(&playerctl, &QProcess::finished);
+        done.wait(10'000);
+        return QString::fromUtf8(playerctl.readAllStandardOutput()).trimmed();
     }
 
 private Q_SLOTS:
@@ -85,16 +121,55 @@ private Q_SLOTS:
         served.write(DeckDocument::write(DeckFile{
             {Deck{u"planets"_s, u"Planets"_s, {{u"Red planet"_s, u"Mars"_s}, {u"Ringed"_s, u"Saturn"_s}}}}}));
         served.close();
-        start(m_first, {});
-        QTRY_VERIFY_WITH_TIMEOUT(firstWindowAnswers(), 30'000);
     }
 
-    void cleanupTestCase()
+    void cleanupTestCase() { finish(m_first); }
+
+    // Two starts at once, as a double click on a launcher makes them: one window stays, the other
+    // start raises it and ends, whichever of the two claimed the name first.
+    void simultaneousStartsOpenOneWindow()
     {
-        m_first.terminate();
-        QSignalSpy done(&m_first, &QProcess::finished);
-        if (m_first.state() != QProcess::NotRunning && !done.wait(30'000))
-            m_first.kill();
+        for (int round = 0; round < 5; ++round) {
+            QProcess one;
+            QProcess other;
+            start(one, {});
+            start(other, {});
+            QSignalSpy oneDone(&one, &QProcess::finished);
+            QSignalSpy otherDone(&other, &QProcess::finished);
+            QTRY_VERIFY_WITH_TIMEOUT(oneDone.size() + otherDone.size() == 1, 30'000);
+            QProcess &ended = oneDone.isEmpty() ? other : one;
+            QProcess &stayed = oneDone.isEmpty() ? one : other;
+            QCOMPARE(ended.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(ended.exitCode() == 0, ended.readAllStandardError().constData());
+            QVERIFY(firstWindowAnswers(stayed));
+            QCOMPARE(stayed.state(), QProcess::Running);
+            QVERIFY(finish(stayed));
+            QTRY_COMPARE_WITH_TIMEOUT(nameOwner(), qint64(0), 10'000);
+        }
+    }
+
+    // `quillet voice` playing the nonstop quiz holds the app's name while no window runs; a window
+    // started then takes it over, later starts reach that window, and the quiz plays on to its end.
+    void windowTakesTheNameFromAVoiceCommand()
+    {
+        QProcess voice;
+        start(voice, {u"voice"_s, u"--say"_s, u"Nonstop quiz on planets in Quillet"_s});
+        QTRY_COMPARE_WITH_TIMEOUT(playerStatus(), u"Playing"_s, 60'000);
+        QCOMPARE(nameOwner(), voice.processId());
+
+        start(m_first, {});
+        QTRY_VERIFY_WITH_TIMEOUT(firstWindowAnswers(m_first), 30'000);
+        const Run second = quillet({});
+        QCOMPARE(second.err, QString());
+        QCOMPARE(second.exitCode, 0);
+        QCOMPARE(m_first.state(), QProcess::Running);
+
+        QCOMPARE(voice.state(), QProcess::Running);
+        QProcess::execute(u"playerctl"_s, {u"--player=quillet"_s, u"stop"_s});
+        QSignalSpy voiceDone(&voice, &QProcess::finished);
+        QVERIFY(voice.state() == QProcess::NotRunning || voiceDone.wait(30'000));
+        QVERIFY2(voice.exitCode() == 0, voice.readAllStandardError().constData());
+        QVERIFY(firstWindowAnswers(m_first));
     }
 
     void secondStartHandsOver_data()
@@ -123,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(run.err, err);
         QCOMPARE(run.exitCode, exitCode);
         QCOMPARE(m_first.state(), QProcess::Running);
-        QVERIFY(firstWindowAnswers());
+        QVERIFY(firstWindowAnswers(m_first));
     }
 
     // The voice command still reaches the running app's voice actions.

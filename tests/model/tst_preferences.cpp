@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -97,6 +98,9 @@ private Q_SLOTS:
     void seesChangesOfAnotherInstance();
     void concurrentUpdatesLoseNothing();
     void killedWriterLeavesWholeValue();
+    void lockOfNoLiveHolderCostsNoWait_data();
+    void lockOfNoLiveHolderCostsNoWait();
+    void liveHolderIsWaitedFor();
     void fullDiskLosesNoAcknowledgedGrade();
     void removesStaleTemporaries();
     void killedGraderLosesNoAcknowledgedGrade();
@@ -360,6 +364,63 @@ void TestPreferences::killedWriterLeavesWholeValue()
         QCOMPARE(preferences.data(u"big"_s), QByteArray("small"));
         delete child;
     }
+}
+
+namespace {
+
+// `flock` from util-linux holding the lock of `key`, in one process that becomes `command` once it
+// holds it (so that no child of it keeps the lock after it is killed).
+std::unique_ptr<QProcess> holdLock(const QString &directory, const QString &key, const QString &command)
+{
+    auto holder = std::make_unique<QProcess>();
+    holder->start(u"flock"_s, {u"--no-fork"_s, directory + u'/' + key + u".cbor.lock"_s, u"-c"_s,
+                               u"echo held; "_s + command});
+    if (!holder->waitForReadyRead(10'000) || holder->readLine() != "held\n")
+        return nullptr;
+    return holder;
+}
+
+} // namespace
+
+void TestPreferences::lockOfNoLiveHolderCostsNoWait_data()
+{
+    QTest::addColumn<bool>("killedHolder"); // else an empty lock file left over
+    QTest::newRow("holder killed while holding it") << true;
+    QTest::newRow("empty lock file left over") << false;
+}
+
+// A lock whose holder is gone is taken at once, even when its file is fresh and says nothing of
+// who held it. The bound is well below the ten seconds such a lock used to cost.
+void TestPreferences::lockOfNoLiveHolderCostsNoWait()
+{
+    QFETCH(bool, killedHolder);
+    std::unique_ptr<QProcess> holder;
+    if (killedHolder) {
+        holder = holdLock(directory(), u"box"_s, u"exec sleep 60"_s);
+        QVERIFY(holder);
+        holder->kill();
+        QVERIFY(holder->waitForFinished());
+    } else {
+        QFile leftOver(directory() + u"/box.cbor.lock"_s);
+        QVERIFY(leftOver.open(QIODevice::WriteOnly));
+    }
+    Preferences preferences(directory());
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(preferences.set(u"box"_s, 3));
+    QVERIFY2(timer.elapsed() < 5'000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(preferences.value(u"box"_s), QCborValue(3));
+}
+
+// A write waits for a live holder to let go.
+void TestPreferences::liveHolderIsWaitedFor()
+{
+    const QString mark = directory() + u"/released"_s;
+    const std::unique_ptr<QProcess> holder = holdLock(directory(), u"box"_s, u"sleep 0.5; touch "_s + mark);
+    QVERIFY(holder);
+    QVERIFY(Preferences(directory()).set(u"box"_s, 3));
+    QVERIFY(QFile::exists(mark));
+    QVERIFY(holder->waitForFinished());
 }
 
 // Grades until a small disk is full: every grade acknowledged is found afterwards, the failures

@@ -5,7 +5,9 @@
 #include "QuizError.h"
 #include "VoiceActions.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 
 namespace {
 
@@ -75,7 +77,7 @@ std::optional<QString> refusal(const QString &deck, const QString &answer = {})
 
 } // namespace
 
-VoiceBusService::VoiceBusService(QDBusConnection bus, DeckSource &decks, VoiceActions &actions,
+VoiceBusService::VoiceBusService(QDBusConnection bus, DeckSource &decks, VoiceActions &actions, Holder holder,
                                  QObject *parent)
     : QObject(parent), m_bus(std::move(bus)), m_decks(decks), m_actions(actions)
 {
@@ -83,7 +85,16 @@ VoiceBusService::VoiceBusService(QDBusConnection bus, DeckSource &decks, VoiceAc
     if (!m_bus.isConnected() ||
         !m_bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots))
         return;
-    m_registered = m_bus.registerService(AppConfig::applicationId);
+    // One RequestName, never queued: there is no moment at which two starts both see it free.
+    QDBusConnectionInterface *daemon = m_bus.interface();
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> claimed =
+        holder == Holder::Window
+            ? daemon->registerService(AppConfig::applicationId,
+                                      QDBusConnectionInterface::ReplaceExistingService,
+                                      QDBusConnectionInterface::DontAllowReplacement)
+            : daemon->registerService(AppConfig::applicationId, QDBusConnectionInterface::DontQueueService,
+                                      QDBusConnectionInterface::AllowReplacement);
+    m_registered = claimed.isValid() && claimed.value() == QDBusConnectionInterface::ServiceRegistered;
     if (!m_registered)
         m_bus.unregisterObject(objectPath);
 }
@@ -92,7 +103,7 @@ VoiceBusService::~VoiceBusService()
 {
     if (!m_registered)
         return;
-    m_bus.unregisterService(AppConfig::applicationId);
+    m_bus.interface()->unregisterService(AppConfig::applicationId);
     m_bus.unregisterObject(objectPath);
 }
 
