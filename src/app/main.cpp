@@ -25,16 +25,19 @@ int runWindow(AppCore::Setup setup, const LaunchOptions &options)
     QQuickWindow *window = app.openWindow();
     if (!window)
         return 1;
-    if (options.quizDeck) {
+    if (options.reportFirstFrame)
+        reportFirstFrame(*window, app.store(), app.navigation());
+    if (options.studyDeck || options.quizDeck) {
         QObject::connect(&app.navigation(), &Navigation::deckNotFound, &app.navigation(),
                          [](const QString &message) {
                              std::fprintf(stderr, "quillet: %s\n", message.toLocal8Bit().constData());
                              QCoreApplication::exit(1);
                          });
-        app.navigation().quizDeck(*options.quizDeck);
+        if (options.studyDeck)
+            app.navigation().studyDeck(*options.studyDeck);
+        else
+            app.navigation().quizDeck(*options.quizDeck);
     }
-    if (options.reportFirstFrame)
-        reportFirstFrame(*window, app.store());
     return QGuiApplication::exec();
 }
 
@@ -58,7 +61,7 @@ int main(int argc, char *argv[])
         return runSelfTest();
     // One window: a second start hands its request to the first.
     if (const std::optional<int> handed =
-            WindowBusService::handToRunningWindow(QDBusConnection::sessionBus(), options.quizDeck))
+            WindowBusService::handToRunningWindow(QDBusConnection::sessionBus(), options))
         return *handed;
 
     AppCore::Setup setup;
