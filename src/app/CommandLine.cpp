@@ -15,7 +15,7 @@ namespace {
 
 // Written out rather than QCommandLineParser's, which wants an application object; 80 columns.
 constexpr char usage[] = R"(Usage: quillet [--demo] [--study DECK | --quiz DECK] [--self-test]
-                      [--report-first-frame]
+               [--report-first-frame]
        quillet voice [--say WORDS]... | --listen | [--listen-file WAV]...
        quillet import [--name NAME] [--dry-run] FILE|LINK
        quillet validate [--strict] FILE
