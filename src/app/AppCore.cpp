@@ -83,6 +83,12 @@ std::unique_ptr<Synthesiser> AppCore::makeSynthesiser()
     return std::make_unique<TextToSpeechSynthesiser>(*m_speechEngine);
 }
 
+void AppCore::prepareSpeech()
+{
+    if (!m_setup.makeSynthesiser)
+        m_speechEngine->prepare();
+}
+
 std::unique_ptr<GapTimer> AppCore::makeGapTimer()
 {
     return m_setup.makeGapTimer ? m_setup.makeGapTimer() : std::make_unique<SteadyGapTimer>();

@@ -14,7 +14,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Written out rather than QCommandLineParser's, which wants an application object; 80 columns.
-constexpr char usage[] = R"(Usage: quillet [--demo] [--quiz DECK] [--self-test] [--report-first-frame]
+constexpr char usage[] = R"(Usage: quillet [--demo] [--study DECK | --quiz DECK] [--self-test]
+               [--report-first-frame]
        quillet voice [--say WORDS]... | --listen | [--listen-file WAV]...
        quillet import [--name NAME] [--dry-run] FILE|LINK
        quillet validate [--strict] FILE
@@ -24,12 +25,16 @@ constexpr char usage[] = R"(Usage: quillet [--demo] [--quiz DECK] [--self-test] 
        quillet help | --help | --version
 
 Flashcards from a deck repository. With no command, opens the window, or
-brings forward the one already open (and opens its quiz, with --quiz):
+brings forward the one already open (and opens the deck there, with --study
+or --quiz):
   --demo                 use the local demo repository with the sample decks
                          (and its tutor relay)
+  --study DECK           study the deck with the id DECK, as its tile opens it
   --quiz DECK            open the practice quiz of the deck with the id DECK
   --self-test            load every QML file and the main window, then exit
-  --report-first-frame   print "first-frame" when the deck tiles first show
+  --report-first-frame   print "first-frame" when the deck tiles first show,
+                         and again when the first screen opened over them
+                         (the first card, or the first question) first shows
 
 Voice actions, spoken and printed, without a window:
   voice                  take one utterance per line of standard input, such as
@@ -242,9 +247,10 @@ std::variant<int, LaunchOptions> runCommandLine(int argc, char **argv)
     const QCommandLineOption demo(u"demo"_s);
     const QCommandLineOption selfTest(u"self-test"_s);
     const QCommandLineOption firstFrame(u"report-first-frame"_s);
+    const QCommandLineOption study(u"study"_s, QString(), u"DECK"_s);
     const QCommandLineOption quiz(u"quiz"_s, QString(), u"DECK"_s);
     QCommandLineParser parser;
-    parser.addOptions({help, version, demo, selfTest, firstFrame, quiz});
+    parser.addOptions({help, version, demo, selfTest, firstFrame, study, quiz});
     // What follows a command is the command's to read.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     if (!parser.parse(arguments))
@@ -256,9 +262,15 @@ std::variant<int, LaunchOptions> runCommandLine(int argc, char **argv)
             u"quillet %1 (build %2)\n"_s.arg(AppConfig::version(), AppConfig::buildNumber()).toUtf8()));
 
     const QStringList command = parser.positionalArguments();
-    if (command.isEmpty())
+    if (command.isEmpty()) {
+        if (parser.isSet(study) && parser.isSet(quiz))
+            return finish(usageError(u"--study and --quiz each open a deck: give one of them."_s));
+        const auto deck = [&](const QCommandLineOption &option) {
+            return parser.isSet(option) ? std::optional(parser.value(option)) : std::nullopt;
+        };
         return LaunchOptions{parser.isSet(demo), parser.isSet(selfTest), parser.isSet(firstFrame),
-                             parser.isSet(quiz) ? std::optional(parser.value(quiz)) : std::nullopt};
+                             deck(study), deck(quiz)};
+    }
     const QString &name = command.constFirst();
     if (name == u"help"_s)
         return finish(printed(usage));

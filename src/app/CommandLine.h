@@ -7,10 +7,11 @@
 // How the app with its window is to start.
 struct LaunchOptions
 {
-    bool demo = false;               // --demo
-    bool selfTest = false;           // --self-test
-    bool reportFirstFrame = false;   // --report-first-frame
-    std::optional<QString> quizDeck; // --quiz DECK
+    bool demo = false;                // --demo
+    bool selfTest = false;            // --self-test
+    bool reportFirstFrame = false;    // --report-first-frame
+    std::optional<QString> studyDeck; // --study DECK
+    std::optional<QString> quizDeck;  // --quiz DECK
 };
 
 // Reads the command line before any application object exists, so that the help, the version,

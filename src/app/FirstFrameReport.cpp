@@ -1,32 +1,57 @@
 #include "FirstFrameReport.h"
 
 #include "DeckStore.h"
+#include "Navigation.h"
 
 #include <QQuickWindow>
 #include <atomic>
 #include <cstdio>
 #include <memory>
 
-void reportFirstFrame(QQuickWindow &window, const DeckStore &store)
+namespace {
+
+// What a frame first showed: set as the frame is synchronised, printed once it is on screen.
+struct Moment
 {
-    // The render thread may emit these; the frame that was synchronised after the decks arrived
-    // is the first to show tiles.
-    auto synced = std::make_shared<std::atomic_bool>(false);
-    auto reported = std::make_shared<std::atomic_bool>(false);
+    std::atomic_bool synced = false;
+    std::atomic_bool reported = false;
+
+    void printOnceSwapped()
+    {
+        if (synced.load() && !reported.exchange(true)) {
+            std::fputs("first-frame\n", stdout);
+            std::fflush(stdout);
+        }
+    }
+};
+
+struct Moments
+{
+    Moment tiles;
+    Moment screen;
+};
+
+} // namespace
+
+void reportFirstFrame(QQuickWindow &window, const DeckStore &store, const Navigation &navigation)
+{
+    // The render thread may emit these; the UI thread waits while a frame is synchronised, so
+    // what the store and the navigation hold then is what that frame draws.
+    auto moments = std::make_shared<Moments>();
     QObject::connect(
         &window, &QQuickWindow::afterSynchronizing, &window,
-        [synced, &store] {
+        [moments, &store, &navigation] {
             if (store.deckCount() > 0)
-                synced->store(true);
+                moments->tiles.synced.store(true);
+            if (navigation.screen() != Navigation::Screen::Home)
+                moments->screen.synced.store(true);
         },
         Qt::DirectConnection);
     QObject::connect(
         &window, &QQuickWindow::frameSwapped, &window,
-        [synced, reported] {
-            if (synced->load() && !reported->exchange(true)) {
-                std::fputs("first-frame\n", stdout);
-                std::fflush(stdout);
-            }
+        [moments] {
+            moments->tiles.printOnceSwapped();
+            moments->screen.printOnceSwapped();
         },
         Qt::DirectConnection);
 }

@@ -18,8 +18,8 @@ Navigation::Navigation(DeckStore &store, const StudyLauncher &study, const QuizL
                        QObject *parent)
     : QObject(parent), m_store(store), m_study(study), m_quiz(quiz)
 {
-    connect(&m_store, &DeckStore::decksChanged, this, &Navigation::quizAwaitedDeck);
-    connect(&m_store, &DeckStore::loadingChanged, this, &Navigation::quizAwaitedDeck);
+    connect(&m_store, &DeckStore::decksChanged, this, &Navigation::openAwaitedDeck);
+    connect(&m_store, &DeckStore::loadingChanged, this, &Navigation::openAwaitedDeck);
 }
 
 Navigation *Navigation::create(QQmlEngine *, QJSEngine *engine)
@@ -106,27 +106,41 @@ void Navigation::leave()
         back();
 }
 
+void Navigation::studyDeck(const QString &deckId)
+{
+    awaitDeck({Screen::Study, deckId});
+}
+
 void Navigation::quizDeck(const QString &deckId)
 {
-    m_awaitedQuizDeck = deckId;
-    quizAwaitedDeck();
+    awaitDeck({Screen::Quiz, deckId});
+}
+
+void Navigation::awaitDeck(AwaitedDeck awaited)
+{
+    m_awaitedDeck = std::move(awaited);
+    openAwaitedDeck();
 }
 
 // The command line names its deck before the first load has published the decks: each list the
 // store publishes is searched, and only the end of the load without the deck gives up.
-void Navigation::quizAwaitedDeck()
+void Navigation::openAwaitedDeck()
 {
-    if (!m_awaitedQuizDeck)
+    if (!m_awaitedDeck)
         return;
     const QList<Deck> &decks = m_store.decks();
     const auto found = std::find_if(decks.cbegin(), decks.cend(),
-                                    [&](const Deck &deck) { return deck.id == *m_awaitedQuizDeck; });
+                                    [&](const Deck &deck) { return deck.id == m_awaitedDeck->deckId; });
     if (found != decks.cend()) {
-        m_awaitedQuizDeck.reset();
-        pushQuiz(*found);
+        const Screen screen = m_awaitedDeck->screen;
+        m_awaitedDeck.reset();
+        if (screen == Screen::Study)
+            openStudy(int(found - decks.cbegin()));
+        else
+            pushQuiz(*found);
     } else if (!m_store.loading()) {
-        const QString deckId = *m_awaitedQuizDeck;
-        m_awaitedQuizDeck.reset();
+        const QString deckId = m_awaitedDeck->deckId;
+        m_awaitedDeck.reset();
         Q_EMIT deckNotFound(u"There is no deck \u201c%1\u201d in the deck document."_s.arg(deckId));
     }
 }

@@ -81,8 +81,10 @@ public:
     // first (leaveAsked), since popping it ends it.
     Q_INVOKABLE void leave();
 
-    // Pushes the quiz over the first deck of that id once the store has it; deckNotFound when the
-    // store ends its load without such a deck. A later call replaces one still waiting.
+    // Push the study screen, or the quiz, over the first deck of that id once the store has it,
+    // the study screen as the deck's tile opens it; deckNotFound when the store ends its load
+    // without such a deck. A later call replaces one still waiting.
+    void studyDeck(const QString &deckId);
     void quizDeck(const QString &deckId);
 
     Q_INVOKABLE void showEditor() { setSheet(Sheet::Editor); }
@@ -112,9 +114,17 @@ private:
         std::variant<std::unique_ptr<StudyRun>, std::unique_ptr<QuizRun>> run;
     };
 
+    // A screen asked for by its deck's id before the store may have that deck.
+    struct AwaitedDeck
+    {
+        Screen screen;
+        QString deckId;
+    };
+
     // By value: the practice test's deck lives in the list that the push grows.
     void pushQuiz(Deck deck);
-    void quizAwaitedDeck();
+    void awaitDeck(AwaitedDeck awaited);
+    void openAwaitedDeck();
     void setSheet(Sheet sheet);
     void setNotice(const QString &notice);
 
@@ -125,5 +135,5 @@ private:
     std::vector<OpenScreen> m_screens;
     Sheet m_sheet = Sheet::None;
     QString m_notice;
-    std::optional<QString> m_awaitedQuizDeck;
+    std::optional<AwaitedDeck> m_awaitedDeck;
 };

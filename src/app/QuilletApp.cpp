@@ -45,6 +45,7 @@ QQuickWindow *QuilletApp::openWindow()
     fitToScreen(*m_window);
     showWhenFirstLoadEnds(*m_window);
     raiseFromTheMediaControls(*m_window);
+    prepareSpeechOnceDrawn(*m_window);
     m_windowBus = std::make_unique<WindowBusService>(m_core.bus(), *m_window, m_navigation, store());
     return m_window;
 }
@@ -67,6 +68,15 @@ void QuilletApp::raiseFromTheMediaControls(QQuickWindow &window)
     remote.setCanRaise(true);
     QObject::connect(&remote, &MprisPlayer::raiseRequested, &window,
                      [&window] { WindowBusService::raise(window); });
+}
+
+// The engine takes tens of milliseconds to make, on this thread for flite: after the first frame
+// it delays neither the start nor the first deck opened. The render thread may emit frameSwapped.
+void QuilletApp::prepareSpeechOnceDrawn(QQuickWindow &window)
+{
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &m_core.speechEngine(), [this] { m_core.prepareSpeech(); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 // Showing the window once the first load has published its decks or ended (or after a moment at

@@ -32,6 +32,7 @@ private:
     static void fitToScreen(QQuickWindow &window);
     void showWhenFirstLoadEnds(QQuickWindow &window);
     void raiseFromTheMediaControls(QQuickWindow &window);
+    void prepareSpeechOnceDrawn(QQuickWindow &window);
 
     AppCore m_core;
     Navigation m_navigation;

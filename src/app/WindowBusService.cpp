@@ -56,30 +56,47 @@ void WindowBusService::Raise()
     raise(m_window);
 }
 
-// Outside input: checked as the command line's deck is, and only a deck the window has now opens,
-// so a caller can neither stall the app nor end it.
+void WindowBusService::Study(const QString &deck)
+{
+    if (!hasDeck(deck))
+        return;
+    m_navigation.studyDeck(deck);
+    raise(m_window);
+}
+
 void WindowBusService::Quiz(const QString &deck)
 {
-    if (deck.size() > VoiceBusService::maxDeckLength) {
-        sendErrorReply(errorName,
-                       u"A deck id has at most %1 characters."_s.arg(VoiceBusService::maxDeckLength));
+    if (!hasDeck(deck))
         return;
-    }
-    const QList<Deck> &decks = m_store.decks();
-    if (std::none_of(decks.cbegin(), decks.cend(), [&](const Deck &known) { return known.id == deck; })) {
-        sendErrorReply(errorName, u"There is no deck \u201c%1\u201d in the deck document."_s.arg(deck));
-        return;
-    }
     m_navigation.quizDeck(deck);
     raise(m_window);
 }
 
-int WindowBusService::handToRunningWindow(const QDBusConnection &bus, const std::optional<QString> &quizDeck)
+// Outside input: checked as the command line's deck is, and only a deck the window has now opens,
+// so a caller can neither stall the app nor end it.
+bool WindowBusService::hasDeck(const QString &deck)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(AppConfig::applicationId, objectPath, interfaceName,
-                                                       quizDeck ? u"Quiz"_s : u"Raise"_s);
-    if (quizDeck)
-        call << *quizDeck;
+    if (deck.size() > VoiceBusService::maxDeckLength) {
+        sendErrorReply(errorName,
+                       u"A deck id has at most %1 characters."_s.arg(VoiceBusService::maxDeckLength));
+        return false;
+    }
+    const QList<Deck> &decks = m_store.decks();
+    if (std::none_of(decks.cbegin(), decks.cend(), [&](const Deck &known) { return known.id == deck; })) {
+        sendErrorReply(errorName, u"There is no deck \u201c%1\u201d in the deck document."_s.arg(deck));
+        return false;
+    }
+    return true;
+}
+
+int WindowBusService::handToRunningWindow(const QDBusConnection &bus, const LaunchOptions &options)
+{
+    const std::optional<QString> &deck = options.studyDeck ? options.studyDeck : options.quizDeck;
+    const QString method = options.studyDeck ? u"Study"_s : options.quizDeck ? u"Quiz"_s : u"Raise"_s;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(AppConfig::applicationId, objectPath, interfaceName, method);
+    if (deck)
+        call << *deck;
     const QDeadlineTimer deadline(longestWait);
     for (;;) {
         const QDBusMessage reply =

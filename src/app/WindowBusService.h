@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommandLine.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QObject>
@@ -34,14 +36,19 @@ public:
     // Hands a start to the window that owns the app's name, waiting while that window is still
     // being built: the exit code once it took it (0, or 1 with the message printed when it refused
     // the deck or did not answer).
-    static int handToRunningWindow(const QDBusConnection &bus, const std::optional<QString> &quizDeck);
+    static int handToRunningWindow(const QDBusConnection &bus, const LaunchOptions &options);
 
 public Q_SLOTS:
     Q_SCRIPTABLE void Raise();
-    // Opens the quiz of the deck with the id `deck` over the current screen, as `--quiz DECK` does.
+    // Open the study screen, or the quiz, of the deck with the id `deck` over the current screen,
+    // as `--study DECK` and `--quiz DECK` do.
+    Q_SCRIPTABLE void Study(const QString &deck);
     Q_SCRIPTABLE void Quiz(const QString &deck);
 
 private:
+    // Whether the window has a deck of that id now; if not, the call is answered with the error.
+    bool hasDeck(const QString &deck);
+
     QDBusConnection m_bus;
     QQuickWindow &m_window;
     Navigation &m_navigation;

@@ -25,7 +25,7 @@ int runWindow(AppCore::Setup setup, const LaunchOptions &options, const DemoRepo
 {
     QuilletApp app(std::move(setup));
     if (app.core().bus().isConnected() && !app.core().ownsAppName())
-        return WindowBusService::handToRunningWindow(app.core().bus(), options.quizDeck);
+        return WindowBusService::handToRunningWindow(app.core().bus(), options);
     if (demo) {
         std::printf("Demo flashcard page to import: %s\n", qPrintable(demo->samplePage()));
         std::printf("Demo repository token to paste in Settings: %s\n", qPrintable(DemoRepository::token()));
@@ -34,16 +34,19 @@ int runWindow(AppCore::Setup setup, const LaunchOptions &options, const DemoRepo
     QQuickWindow *window = app.openWindow();
     if (!window)
         return 1;
-    if (options.quizDeck) {
+    if (options.reportFirstFrame)
+        reportFirstFrame(*window, app.store(), app.navigation());
+    if (options.studyDeck || options.quizDeck) {
         QObject::connect(&app.navigation(), &Navigation::deckNotFound, &app.navigation(),
                          [](const QString &message) {
                              std::fprintf(stderr, "quillet: %s\n", message.toLocal8Bit().constData());
                              QCoreApplication::exit(1);
                          });
-        app.navigation().quizDeck(*options.quizDeck);
+        if (options.studyDeck)
+            app.navigation().studyDeck(*options.studyDeck);
+        else
+            app.navigation().quizDeck(*options.quizDeck);
     }
-    if (options.reportFirstFrame)
-        reportFirstFrame(*window, app.store());
     return QGuiApplication::exec();
 }
 

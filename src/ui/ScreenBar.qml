@@ -18,18 +18,7 @@ ToolBar {
     leftPadding: 0
     rightPadding: 0
 
-    // Flat, with a hairline under it: the style's own bar draws a bright edge on dark.
-    background: Rectangle {
-        implicitHeight: 44
-        color: Theme.barBackground
-
-        Rectangle {
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: 1
-            color: Theme.tileBorder
-        }
-    }
+    background: BarBackground {}
 
     RowLayout {
         anchors.fill: parent

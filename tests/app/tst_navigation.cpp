@@ -46,6 +46,7 @@ private Q_SLOTS:
     void practiceTestQuizzesTheStudiedDeckAfterAReorder();
     void quizDeckWaitsForTheLoad_data();
     void quizDeckWaitsForTheLoad();
+    void studyDeckOpensAsItsTileAndALaterAskReplacesIt();
     void sheetsOpenOneAtATime();
     void quizOfferedForADeckARefreshRemovedSaysSo_data();
     void quizOfferedForADeckARefreshRemovedSaysSo();
@@ -187,6 +188,23 @@ void TestNavigation::quizDeckWaitsForTheLoad()
     } else {
         QCOMPARE(takeRun<QuizRun>(quizzes)->deckName(), deckName);
     }
+}
+
+// The first deck of the id, at its place in the store as a tile opens it; whichever screen was
+// asked for last while the load ran is the one that opens.
+void TestNavigation::studyDeckOpensAsItsTileAndALaterAskReplacesIt()
+{
+    QSignalSpy studies(m_navigation.get(), &Navigation::studyOpened);
+    QSignalSpy quizzes(m_navigation.get(), &Navigation::quizOpened);
+    m_core->store().refresh();
+    m_navigation->quizDeck(u"verbs"_s);
+    m_navigation->studyDeck(u"planets"_s);
+    QTRY_VERIFY(!m_core->store().loading());
+    QCOMPARE(quizzes.size(), 0);
+    QCOMPARE(studies.size(), 1);
+    QCOMPARE(studies.at(0).at(1).toBool(), false); // the first "planets" has too few cards
+    QCOMPARE(takeRun<StudyRun>(studies)->deckName(), u"Planets"_s);
+    QCOMPARE(m_navigation->screen(), Navigation::Screen::Study);
 }
 
 void TestNavigation::sheetsOpenOneAtATime()

@@ -180,8 +180,12 @@ private Q_SLOTS:
         QTest::newRow("raise") << QStringList{} << 0 << QString();
         QTest::newRow("demo raises the running one") << QStringList{u"--demo"_s} << 0 << QString();
         QTest::newRow("quiz") << QStringList{u"--quiz"_s, u"planets"_s} << 0 << QString();
+        QTest::newRow("study") << QStringList{u"--study"_s, u"planets"_s} << 0 << QString();
         QTest::newRow("unknown deck")
             << QStringList{u"--quiz"_s, u"nowhere"_s} << 1
+            << u"quillet: There is no deck \u201cnowhere\u201d in the deck document.\n"_s;
+        QTest::newRow("unknown deck to study")
+            << QStringList{u"--study"_s, u"nowhere"_s} << 1
             << u"quillet: There is no deck \u201cnowhere\u201d in the deck document.\n"_s;
         QTest::newRow("overlong deck id") << QStringList{u"--quiz"_s, QString(1'001, u'x')} << 1
                                           << u"quillet: A deck id has at most 1000 characters.\n"_s;
