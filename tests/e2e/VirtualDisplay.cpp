@@ -1,0 +1,62 @@
+#include "VirtualDisplay.h"
+
+#include <QProcessEnvironment>
+
+using namespace Qt::StringLiterals;
+
+VirtualDisplay::VirtualDisplay()
+{
+    // Xvfb writes the display number it took to descriptor 1 once it accepts clients.
+    m_server.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x900x24"_s,
+                               u"-nolisten"_s, u"tcp"_s});
+    if (!m_server.waitForStarted(30'000))
+        return;
+    while (!m_server.canReadLine() && m_server.state() == QProcess::Running)
+        m_server.waitForReadyRead(30'000);
+    const QString number = QString::fromLatin1(m_server.readLine()).trimmed();
+    if (!number.isEmpty())
+        m_name = u':' + number;
+}
+
+VirtualDisplay::~VirtualDisplay()
+{
+    m_server.terminate();
+    if (!m_server.waitForFinished(10'000))
+        m_server.kill();
+}
+
+// xdotool's output, or nothing if it failed.
+std::optional<QString> VirtualDisplay::xdotool(const QStringList &arguments) const
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DISPLAY"_s, m_name);
+    process.setProcessEnvironment(environment);
+    process.start(u"xdotool"_s, arguments);
+    if (!process.waitForFinished(30'000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLatin1(process.readAllStandardOutput());
+}
+
+QString VirtualDisplay::windowOf(qint64 pid) const
+{
+    const std::optional<QString> windows =
+        xdotool({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid)});
+    return windows ? windows->section(u'\n', 0, 0).trimmed() : QString();
+}
+
+bool VirtualDisplay::press(qint64 pid, const QStringList &keys) const
+{
+    const QString window = windowOf(pid);
+    return !window.isEmpty() &&
+           xdotool(QStringList{u"windowfocus"_s, u"--sync"_s, window, u"key"_s, u"--delay"_s, u"50"_s} +
+                   keys);
+}
+
+bool VirtualDisplay::type(qint64 pid, const QString &text) const
+{
+    const QString window = windowOf(pid);
+    return !window.isEmpty() &&
+           xdotool({u"windowfocus"_s, u"--sync"_s, window, u"type"_s, u"--delay"_s, u"30"_s, text});
+}
