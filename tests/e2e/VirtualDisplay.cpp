@@ -60,3 +60,18 @@ bool VirtualDisplay::type(qint64 pid, const QString &text) const
     return !window.isEmpty() &&
            xdotool({u"windowfocus"_s, u"--sync"_s, window, u"type"_s, u"--delay"_s, u"30"_s, text});
 }
+
+QString VirtualDisplay::focusedWindow() const
+{
+    return xdotool({u"getwindowfocus"_s}).value_or(QString()).trimmed();
+}
+
+bool VirtualDisplay::takeFocusAwayFrom(qint64 pid) const
+{
+    const QString window = windowOf(pid);
+    const std::optional<QString> root = xdotool({u"search"_s, u"--maxdepth"_s, u"0"_s, u""_s});
+    return !window.isEmpty() && root &&
+           xdotool({u"windowfocus"_s, u"--sync"_s, root->section(u'\n', 0, 0).trimmed(), u"mousemove"_s,
+                    u"--window"_s, window, u"100"_s, u"100"_s, u"mousemove"_s, u"--window"_s, window,
+                    u"120"_s, u"120"_s});
+}

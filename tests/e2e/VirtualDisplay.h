@@ -27,6 +27,13 @@ public:
     // Types `text` into the window of process `pid`.
     bool type(qint64 pid, const QString &text) const;
 
+    // The window that has the input focus; empty when the focus is on none.
+    QString focusedWindow() const;
+    // Takes the input focus from every window, then rests the pointer on the window of process
+    // `pid` without a click, so its next request for the focus carries a newer time than this
+    // change (the server ignores an older one).
+    bool takeFocusAwayFrom(qint64 pid) const;
+
 private:
     std::optional<QString> xdotool(const QStringList &arguments) const;
 

@@ -24,6 +24,11 @@ Match named(const QString &name)
     return [name](const Node &node) { return node.name == name; };
 }
 
+Match containing(const QString &text)
+{
+    return [text](const Node &node) { return node.name.contains(text); };
+}
+
 Match focusedNamed(const QString &name)
 {
     return [name](const Node &node) { return node.focused && node.name == name; };
@@ -149,6 +154,48 @@ class TestEndToEnd : public QObject
         return document.value();
     }
 
+    // The name of each visible node.
+    QStringList names() const
+    {
+        QStringList all;
+        for (const Node &node : m_tree.visibleNodes(m_app.processId()))
+            all.append(node.name);
+        return all;
+    }
+
+    // Picks an option of the practice test's question shown: the right one, or the first wrong
+    // one. False if no question shows.
+    [[nodiscard]] bool answer(bool right)
+    {
+        const QList<Node> nodes = m_tree.visibleNodes(m_app.processId());
+        m_lastSeen = AccessibleTree::describe(nodes);
+        // The question follows the progress bar, and its options follow it at the same depth.
+        const auto progress = std::find_if(nodes.cbegin(), nodes.cend(),
+                                           [](const Node &node) { return node.role == u"progress bar"_s; });
+        if (progress == nodes.cend() || progress + 1 == nodes.cend())
+            return false;
+        const Node &question = *(progress + 1);
+        QString rightOption;
+        for (const Deck &deck : decks) {
+            for (const Card &card : deck.cards) {
+                if (card.front == question.name)
+                    rightOption = card.back;
+            }
+        }
+        int number = 0;
+        for (auto option = progress + 2; option != nodes.cend() && option->depth >= question.depth;
+             ++option) {
+            if (option->depth != question.depth)
+                continue;
+            if (option->role != u"push button"_s)
+                break;
+            ++number;
+            if ((option->name == rightOption) == right)
+                return press({QString::number(number)});
+        }
+        return false;
+    }
+
     QString preferencesFolder() const { return m_home->filePath(u"config/quillet/preferences"_s); }
 
     std::optional<qint64> box(const QString &key) const
@@ -235,6 +282,128 @@ private Q_SLOTS:
         QVERIFY2(shows(u"Planets, 4 cards \u00b7 1 mastered"_s), seen());
         QCOMPARE(box(u"planets|Red planet"_s), 1);
         QCOMPARE(box(u"planets|Ringed"_s), 5);
+        QVERIFY(quitApp());
+    }
+
+    // One question missed and explained by the tutor relay, the rest answered right.
+    void quizToItsSummaryWithTheTutor()
+    {
+        QVERIFY2(startApp(m_server->baseUrl()), seen());
+        QVERIFY2(shows(u"Planets, 4 cards \u00b7 0 mastered"_s), seen());
+        QVERIFY(press({u"Home"_s, u"Menu"_s}));
+        QVERIFY2(waitFor(focusedNamed(u"Practice Test"_s)), seen());
+        QVERIFY(press({u"Return"_s}));
+        QVERIFY2(shows(u"Points: 0/0"_s), seen());
+
+        QVERIFY2(answer(false), seen());
+        QVERIFY2(waitFor(containing(u"Not quite"_s)), seen());
+        QVERIFY2(tabTo(u"Ask about this question"_s), seen());
+        QVERIFY(press({u"space"_s}));
+        QVERIFY2(tabTo(u"e.g. what's the difference between RPO and RTO?"_s), seen());
+        QVERIFY(m_display.type(m_app.processId(), u"Why not this one?"_s));
+        QVERIFY(press({u"Return"_s}));
+        QVERIFY2(waitFor(containing(u"You asked \u201cWhy not this one?\u201d"_s)), seen());
+        QCOMPARE(m_server->requestCount(u"/explain"_s), 1);
+
+        QVERIFY2(tabTo(u"Next question"_s), seen());
+        QVERIFY(press({u"Return"_s}));
+        for (int question = 2; question <= 4; ++question) {
+            QVERIFY2(shows(u"%1 / 4"_s.arg(question)), seen());
+            QVERIFY2(answer(true), seen());
+            QVERIFY2(shows(u"Next question"_s), seen());
+            QVERIFY(press({u"Return"_s}));
+        }
+        QVERIFY2(shows(u"3/4"_s), seen());
+        QVERIFY2(shows(u"75% correct"_s), seen());
+        QVERIFY2(shows(u"Retry the 1 missed"_s), seen());
+        QVERIFY(quitApp());
+    }
+
+    // The saved card shows on its deck's tile at once, before any refresh, and is in the
+    // repository's document.
+    void addedCardCountsOnTheTileAtOnce()
+    {
+        QVERIFY2(startApp(m_server->baseUrl()), seen());
+        QVERIFY2(shows(u"Planets, 4 cards \u00b7 0 mastered"_s), seen());
+        QVERIFY(press({u"ctrl+n"_s}));
+        QVERIFY2(shows(u"Edit Decks"_s), seen());
+        QVERIFY2(tabTo(u"Front"_s), seen());
+        QVERIFY(m_display.type(m_app.processId(), u"Hottest"_s));
+        QVERIFY2(tabTo(u"Back"_s), seen());
+        QVERIFY(m_display.type(m_app.processId(), u"Venus"_s));
+        QVERIFY2(tabTo(u"Save to GitHub"_s), seen());
+        const int rawRequests = m_server->requestCount(m_server->decksPath());
+        QVERIFY(press({u"Return"_s}));
+        QVERIFY2(shows(u"Planets, 5 cards \u00b7 0 mastered"_s), seen());
+        QCOMPARE(m_server->commits().size(), 1);
+        QCOMPARE(m_server->requestCount(m_server->decksPath()), rawRequests);
+        const std::optional<DeckFile> stored = repositoryDocument();
+        QVERIFY(stored);
+        QCOMPARE(stored->decks.constFirst().cards.size(), 5);
+        QCOMPARE(stored->decks.constFirst().cards.constLast(), (Card{u"Hottest"_s, u"Venus"_s}));
+        QVERIFY(quitApp());
+    }
+
+    void createdDeckGetsItsTile()
+    {
+        QVERIFY2(startApp(m_server->baseUrl()), seen());
+        QVERIFY2(shows(u"Planets, 4 cards \u00b7 0 mastered"_s), seen());
+        QVERIFY(press({u"ctrl+n"_s}));
+        QVERIFY2(tabTo(u"New Deck"_s), seen());
+        QVERIFY(press({u"space"_s}));
+        QVERIFY2(tabTo(u"Deck name"_s), seen());
+        QVERIFY(m_display.type(m_app.processId(), u"Oceans"_s));
+        QVERIFY2(tabTo(u"Save to GitHub"_s), seen());
+        QVERIFY(press({u"Return"_s}));
+        QVERIFY2(waitFor(containing(u"Oceans, 0 cards"_s)), seen());
+        const std::optional<DeckFile> stored = repositoryDocument();
+        QVERIFY(stored);
+        QCOMPARE(stored->decks.size(), 3);
+        QCOMPARE(stored->decks.constLast().name, u"Oceans"_s);
+        QVERIFY(stored->decks.constLast().cards.isEmpty());
+        QVERIFY(quitApp());
+    }
+
+    void failedRefreshKeepsTheDecks()
+    {
+        QVERIFY2(startApp(m_server->baseUrl()), seen());
+        QVERIFY2(shows(u"Planets, 4 cards \u00b7 0 mastered"_s), seen());
+        m_server->setFailure(RepositoryServer::Failure::NotFound);
+        QVERIFY(press({u"F5"_s}));
+        QVERIFY2(waitFor(containing(u"404"_s)), seen());
+        QVERIFY2(shows(u"Planets, 4 cards \u00b7 0 mastered"_s), seen());
+        QVERIFY2(shows(u"Capitals, 3 cards \u00b7 0 mastered"_s), seen());
+        QVERIFY(quitApp());
+    }
+
+    void secondStartOfflineShowsTheCachedDecks()
+    {
+        QVERIFY2(startApp(m_server->baseUrl()), seen());
+        QVERIFY2(shows(u"Capitals, 3 cards \u00b7 0 mastered"_s), seen());
+        QVERIFY(quitApp());
+        QVERIFY2(startApp(RepositoryServer::closedOrigin()), seen());
+        QVERIFY2(shows(u"Planets, 4 cards \u00b7 0 mastered"_s), seen());
+        QVERIFY2(shows(u"Capitals, 3 cards \u00b7 0 mastered"_s), seen());
+        QVERIFY(quitApp());
+    }
+
+    // The second start hands over and ends; the first window takes the focus it had lost.
+    void secondStartRaisesTheFirst()
+    {
+        QVERIFY2(startApp(m_server->baseUrl()), seen());
+        QVERIFY2(shows(u"Planets, 4 cards \u00b7 0 mastered"_s), seen());
+        const QString window = m_display.windowOf(m_app.processId());
+        QVERIFY(m_display.takeFocusAwayFrom(m_app.processId()));
+        QVERIFY(m_display.focusedWindow() != window);
+
+        QProcess second;
+        start(second, m_server->baseUrl());
+        QVERIFY(second.waitForFinished(60'000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_display.focusedWindow(), window, 30'000);
+        QCOMPARE(m_app.state(), QProcess::Running);
+        QVERIFY2(shows(u"Planets, 4 cards \u00b7 0 mastered"_s), seen());
         QVERIFY(quitApp());
     }
 };
