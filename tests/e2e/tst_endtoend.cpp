@@ -406,6 +406,36 @@ private Q_SLOTS:
         QVERIFY2(shows(u"Planets, 4 cards \u00b7 0 mastered"_s), seen());
         QVERIFY(quitApp());
     }
+
+    // The same set imported twice under its page's name: the second save merges into the deck
+    // the first made, adding none of the cards it already has.
+    void importFromAPageAndMergeAgain()
+    {
+        const QString link = m_server->baseUrl().toString() + u"/media/flashcards.html"_s;
+        QVERIFY2(startApp(m_server->baseUrl()), seen());
+        QVERIFY2(shows(u"Planets, 4 cards \u00b7 0 mastered"_s), seen());
+        for (const QString &saved : {u"Saved 12 cards as Ocean animals"_s,
+                                     u"Added 0 new cards to Ocean animals (12 already there)"_s}) {
+            QVERIFY2(tabTo(u"Import cards from a web page"_s), seen());
+            QVERIFY(press({u"space"_s}));
+            QVERIFY2(tabTo(u"Flashcard set link"_s), seen());
+            QVERIFY(press({u"ctrl+a"_s}));
+            QVERIFY(m_display.type(m_app.processId(), link));
+            QVERIFY(press({u"Return"_s}));
+            QVERIFY2(shows(u"12 cards"_s), seen());
+            QVERIFY2(tabTo(u"Save as deck"_s), seen());
+            QVERIFY(press({u"Return"_s}));
+            QVERIFY2(waitFor(containing(saved)), seen());
+            QVERIFY(press({u"Escape"_s}));
+            QVERIFY2(shows(u"Ocean animals, 12 cards \u00b7 0 mastered"_s), seen());
+        }
+        const std::optional<DeckFile> stored = repositoryDocument();
+        QVERIFY(stored);
+        QCOMPARE(stored->decks.size(), 3);
+        QCOMPARE(stored->decks.constLast().name, u"Ocean animals"_s);
+        QCOMPARE(stored->decks.constLast().cards.size(), 12);
+        QVERIFY(quitApp());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestEndToEnd)
