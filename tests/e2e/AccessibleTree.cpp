@@ -30,7 +30,7 @@ QDBusMessage call(const QDBusConnection &bus, const QString &service, const QStr
 {
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
     message.setArguments(arguments);
-    return bus.call(message, QDBus::Block, 5'000);
+    return bus.call(message, QDBus::Block, 10'000);
 }
 
 // The object paths of an a(so) reply.
@@ -84,37 +84,44 @@ QString AccessibleTree::serviceOf(qint64 pid) const
 QList<AccessibleTree::Node> AccessibleTree::visibleNodes(qint64 pid) const
 {
     QList<Node> nodes;
-    if (const QString service = serviceOf(pid); !service.isEmpty())
-        walk(service, rootPath, 0, nodes);
+    const QString service = serviceOf(pid);
+    // A tree that changed while it was read, or a window too busy to answer, gives nothing: the
+    // caller looks again rather than at half a screen.
+    if (service.isEmpty() || !walk(service, rootPath, 0, nodes))
+        return {};
     return nodes;
 }
 
-void AccessibleTree::walk(const QString &service, const QString &path, int depth, QList<Node> &nodes) const
+bool AccessibleTree::walk(const QString &service, const QString &path, int depth, QList<Node> &nodes) const
 {
-    const quint32 state = firstStateWord(call(m_bus, service, path, accessibleInterface, u"GetState"_s));
+    const auto ask = [&](const QString &interface, const QString &method,
+                         const QVariantList &arguments = {}) {
+        return call(m_bus, service, path, interface, method, arguments);
+    };
+    const QDBusMessage state = ask(accessibleInterface, u"GetState"_s);
+    if (state.type() != QDBusMessage::ReplyMessage)
+        return false;
     // The application object itself carries no state.
-    if (depth > 0 && !(state & visibleState))
-        return;
-    const QDBusMessage role = call(m_bus, service, path, accessibleInterface, u"GetRoleName"_s);
-    nodes.append(Node{
-        role.arguments().value(0).toString(),
-        property(service, path, u"Name"_s),
-        property(service, path, u"Description"_s),
-        (state & focusedState) != 0,
-        depth,
-    });
-    const QStringList children =
-        childPaths(call(m_bus, service, path, accessibleInterface, u"GetChildren"_s));
-    for (const QString &child : children)
-        walk(service, child, depth + 1, nodes);
-}
-
-// Qt's bridge answers Properties.Get; its GetAll crashes the app in Qt 6.4.
-QString AccessibleTree::property(const QString &service, const QString &path, const QString &name) const
-{
-    const QDBusMessage reply = call(m_bus, service, path, u"org.freedesktop.DBus.Properties"_s, u"Get"_s,
-                                    {accessibleInterface, name});
-    return reply.arguments().value(0).value<QDBusVariant>().variant().toString();
+    if (depth > 0 && !(firstStateWord(state) & visibleState))
+        return true;
+    // Qt's bridge answers Properties.Get; its GetAll crashes the app in Qt 6.4.
+    const QString properties = u"org.freedesktop.DBus.Properties"_s;
+    const QDBusMessage role = ask(accessibleInterface, u"GetRoleName"_s);
+    const QDBusMessage name = ask(properties, u"Get"_s, {accessibleInterface, u"Name"_s});
+    const QDBusMessage description = ask(properties, u"Get"_s, {accessibleInterface, u"Description"_s});
+    const QDBusMessage children = ask(accessibleInterface, u"GetChildren"_s);
+    for (const QDBusMessage *reply : {&role, &name, &description, &children}) {
+        if (reply->type() != QDBusMessage::ReplyMessage || reply->arguments().isEmpty())
+            return false;
+    }
+    const auto text = [](const QDBusMessage &reply) {
+        return reply.arguments().constFirst().value<QDBusVariant>().variant().toString();
+    };
+    nodes.append(Node{role.arguments().constFirst().toString(), text(name), text(description),
+                      (firstStateWord(state) & focusedState) != 0, depth});
+    const QStringList paths = childPaths(children);
+    return std::all_of(paths.cbegin(), paths.cend(),
+                       [&](const QString &child) { return walk(service, child, depth + 1, nodes); });
 }
 
 QString AccessibleTree::describe(const QList<Node> &nodes)

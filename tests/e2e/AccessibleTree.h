@@ -35,8 +35,8 @@ public:
 
 private:
     QString serviceOf(qint64 pid) const;
-    QString property(const QString &service, const QString &path, const QString &name) const;
-    void walk(const QString &service, const QString &path, int depth, QList<Node> &nodes) const;
+    // Appends the visible nodes from `path` down; false if a call failed.
+    bool walk(const QString &service, const QString &path, int depth, QList<Node> &nodes) const;
 
     QDBusConnection m_bus;
 };

@@ -1,11 +1,14 @@
 #include "VirtualDisplay.h"
 
+#include "ChildProcess.h"
+
 #include <QProcessEnvironment>
 
 using namespace Qt::StringLiterals;
 
 VirtualDisplay::VirtualDisplay()
 {
+    endWithTheTest(m_server);
     // Xvfb writes the display number it took to descriptor 1 once it accepts clients.
     m_server.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x900x24"_s,
                                u"-nolisten"_s, u"tcp"_s});

@@ -1,13 +1,12 @@
 #include "AccessibleTree.h"
+#include "ChildProcess.h"
 #include "DeckDocument.h"
 #include "Preferences.h"
 #include "RepositoryServer.h"
 #include "VirtualDisplay.h"
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -63,7 +62,7 @@ class TestEndToEnd : public QObject
     std::unique_ptr<RepositoryServer> m_server;
     std::unique_ptr<QTemporaryDir> m_home;
     QProcess m_app;
-    QString m_lastSeen;
+    QByteArray m_lastSeen;
 
     QProcessEnvironment appEnvironment(const QUrl &rawHost) const
     {
@@ -88,6 +87,7 @@ class TestEndToEnd : public QObject
     {
         process.setProcessEnvironment(appEnvironment(rawHost));
         process.setProcessChannelMode(QProcess::ForwardedChannels);
+        endWithTheTest(process);
         process.start(qEnvironmentVariable("QUILLET_BINARY"), arguments);
     }
 
@@ -112,8 +112,7 @@ class TestEndToEnd : public QObject
     {
         QDeadlineTimer deadline(timeout);
         while (true) {
-            const QList<Node> nodes = m_tree.visibleNodes(m_app.processId());
-            m_lastSeen = AccessibleTree::describe(nodes);
+            const QList<Node> nodes = look();
             if (std::any_of(nodes.cbegin(), nodes.cend(), match))
                 return true;
             if (deadline.hasExpired() || m_app.state() != QProcess::Running)
@@ -124,23 +123,48 @@ class TestEndToEnd : public QObject
 
     [[nodiscard]] bool shows(const QString &name) { return waitFor(named(name)); }
 
-    const char *seen() const { return qPrintable(u"the app shows:\n"_s + m_lastSeen); }
+    // The visible nodes now, kept for a failure's message.
+    QList<Node> look()
+    {
+        const QList<Node> nodes = m_tree.visibleNodes(m_app.processId());
+        m_lastSeen = "the app shows:\n" + AccessibleTree::describe(nodes).toUtf8();
+        return nodes;
+    }
+
+    const char *seen() const { return m_lastSeen.constData(); }
 
     [[nodiscard]] bool press(const QStringList &keys) const
     {
         return m_display.press(m_app.processId(), keys);
     }
 
-    // Presses Tab until the control named `name` has the keys.
+    // What has the keys: each focused node as "role name", the window and its page included (a
+    // web view's document says it is focused too).
+    QStringList focusedNodes()
+    {
+        QStringList focused;
+        for (const Node &node : look()) {
+            if (node.focused)
+                focused.append(node.role + u' ' + node.name);
+        }
+        return focused;
+    }
+
+    // Presses Tab until the control named `name` has the keys. After each press it waits for the
+    // keys to move, so a press the app has not handled yet is not taken for one that missed.
     [[nodiscard]] bool tabTo(const QString &name)
     {
+        QStringList focused = focusedNodes();
         for (int i = 0; i < 30; ++i) {
-            const QList<Node> nodes = m_tree.visibleNodes(m_app.processId());
-            m_lastSeen = AccessibleTree::describe(nodes);
-            if (std::any_of(nodes.cbegin(), nodes.cend(), focusedNamed(name)))
+            if (std::any_of(focused.cbegin(), focused.cend(),
+                            [&](const QString &node) { return node.endsWith(u' ' + name); }))
                 return true;
             if (!press({u"Tab"_s}))
                 return false;
+            const QStringList before = focused;
+            QDeadlineTimer deadline(10'000);
+            while ((focused = focusedNodes()) == before && !deadline.hasExpired())
+                QTest::qWait(100);
         }
         return false;
     }
@@ -154,21 +178,11 @@ class TestEndToEnd : public QObject
         return document.value();
     }
 
-    // The name of each visible node.
-    QStringList names() const
-    {
-        QStringList all;
-        for (const Node &node : m_tree.visibleNodes(m_app.processId()))
-            all.append(node.name);
-        return all;
-    }
-
     // Picks an option of the practice test's question shown: the right one, or the first wrong
     // one. False if no question shows.
     [[nodiscard]] bool answer(bool right)
     {
-        const QList<Node> nodes = m_tree.visibleNodes(m_app.processId());
-        m_lastSeen = AccessibleTree::describe(nodes);
+        const QList<Node> nodes = look();
         // The question follows the progress bar, and its options follow it at the same depth.
         const auto progress = std::find_if(nodes.cbegin(), nodes.cend(),
                                            [](const Node &node) { return node.role == u"progress bar"_s; });
