@@ -333,10 +333,12 @@ private Q_SLOTS:
         QVERIFY(quitApp());
     }
 
-    // The saved card shows on its deck's tile at once, before any refresh, and is in the
-    // repository's document.
+    // The saved card shows on its deck's tile at once and is in the repository's document. The raw
+    // host serves the old document for a while after a commit, as the real one's cache does, so
+    // the new count cannot come from a refresh.
     void addedCardCountsOnTheTileAtOnce()
     {
+        m_server->setStaleRawAfterCommit(std::chrono::minutes(10));
         QVERIFY2(startApp(m_server->baseUrl()), seen());
         QVERIFY2(shows(u"Planets, 4 cards \u00b7 0 mastered"_s), seen());
         QVERIFY(press({u"ctrl+n"_s}));
@@ -346,11 +348,9 @@ private Q_SLOTS:
         QVERIFY2(tabTo(u"Back"_s), seen());
         QVERIFY(m_display.type(m_app.processId(), u"Venus"_s));
         QVERIFY2(tabTo(u"Save to GitHub"_s), seen());
-        const int rawRequests = m_server->requestCount(m_server->decksPath());
         QVERIFY(press({u"Return"_s}));
         QVERIFY2(shows(u"Planets, 5 cards \u00b7 0 mastered"_s), seen());
         QCOMPARE(m_server->commits().size(), 1);
-        QCOMPARE(m_server->requestCount(m_server->decksPath()), rawRequests);
         const std::optional<DeckFile> stored = repositoryDocument();
         QVERIFY(stored);
         QCOMPARE(stored->decks.constFirst().cards.size(), 5);
