@@ -28,6 +28,16 @@ Match containing(const QString &text)
     return [text](const Node &node) { return node.name.contains(text); };
 }
 
+// The home screen's notice over the saved decks when a refresh failed, saying why.
+Match offlineNotice(const QString &why)
+{
+    return [why](const Node &node) {
+        return node.name.startsWith(
+                   u"Showing the decks saved on this computer. Couldn't refresh decks: "_s) &&
+               node.name.contains(why);
+    };
+}
+
 Match focusedNamed(const QString &name)
 {
     return [name](const Node &node) { return node.focused && node.name == name; };
@@ -384,7 +394,7 @@ private Q_SLOTS:
         QVERIFY2(shows(u"Planets, 4 cards \u00b7 0 mastered"_s), seen());
         m_server->setFailure(RepositoryServer::Failure::NotFound);
         QVERIFY(press({u"F5"_s}));
-        QVERIFY2(waitFor(containing(u"404"_s)), seen());
+        QVERIFY2(waitFor(offlineNotice(u"404"_s)), seen());
         QVERIFY2(shows(u"Planets, 4 cards \u00b7 0 mastered"_s), seen());
         QVERIFY2(shows(u"Capitals, 3 cards \u00b7 0 mastered"_s), seen());
         QVERIFY(quitApp());
@@ -396,6 +406,7 @@ private Q_SLOTS:
         QVERIFY2(shows(u"Capitals, 3 cards \u00b7 0 mastered"_s), seen());
         QVERIFY(quitApp());
         QVERIFY2(startApp(RepositoryServer::closedOrigin()), seen());
+        QVERIFY2(waitFor(offlineNotice(QString())), seen());
         QVERIFY2(shows(u"Planets, 4 cards \u00b7 0 mastered"_s), seen());
         QVERIFY2(shows(u"Capitals, 3 cards \u00b7 0 mastered"_s), seen());
         QVERIFY(quitApp());
