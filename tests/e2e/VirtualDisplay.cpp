@@ -2,6 +2,7 @@
 
 #include "ChildProcess.h"
 
+#include <QDeadlineTimer>
 #include <QProcessEnvironment>
 
 using namespace Qt::StringLiterals;
@@ -9,13 +10,16 @@ using namespace Qt::StringLiterals;
 VirtualDisplay::VirtualDisplay()
 {
     endWithTheTest(m_server);
+    // Unread, its warnings would fill the pipe and stall the server.
+    m_server.setStandardErrorFile(QProcess::nullDevice());
     // Xvfb writes the display number it took to descriptor 1 once it accepts clients.
     m_server.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x900x24"_s,
                                u"-nolisten"_s, u"tcp"_s});
     if (!m_server.waitForStarted(30'000))
         return;
-    while (!m_server.canReadLine() && m_server.state() == QProcess::Running)
-        m_server.waitForReadyRead(30'000);
+    QDeadlineTimer deadline(60'000);
+    while (!m_server.canReadLine() && m_server.state() == QProcess::Running && !deadline.hasExpired())
+        m_server.waitForReadyRead(int(deadline.remainingTime()));
     const QString number = QString::fromLatin1(m_server.readLine()).trimmed();
     if (!number.isEmpty())
         m_name = u':' + number;
