@@ -118,10 +118,25 @@ bool AccessibleTree::walk(const QString &service, const QString &path, int depth
         return reply.arguments().constFirst().value<QDBusVariant>().variant().toString();
     };
     nodes.append(Node{role.arguments().constFirst().toString(), text(name), text(description),
-                      (firstStateWord(state) & focusedState) != 0, depth});
+                      (firstStateWord(state) & focusedState) != 0, depth, path});
     const QStringList paths = childPaths(children);
     return std::all_of(paths.cbegin(), paths.cend(),
                        [&](const QString &child) { return walk(service, child, depth + 1, nodes); });
+}
+
+QRect AccessibleTree::extents(qint64 pid, const Node &node) const
+{
+    constexpr uint screenCoordinates = 0;
+    const QDBusMessage reply = call(m_bus, serviceOf(pid), node.path, u"org.a11y.atspi.Component"_s,
+                                    u"GetExtents"_s, {screenCoordinates});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    int x = 0, y = 0, width = 0, height = 0;
+    const QDBusArgument rectangle = reply.arguments().constFirst().value<QDBusArgument>();
+    rectangle.beginStructure();
+    rectangle >> x >> y >> width >> height;
+    rectangle.endStructure();
+    return QRect(x, y, width, height);
 }
 
 QString AccessibleTree::describe(const QList<Node> &nodes)

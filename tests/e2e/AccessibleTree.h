@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QList>
+#include <QRect>
 #include <QString>
 
 // What a screen reader reads of another process's window: its accessibility tree, walked over
@@ -16,6 +17,7 @@ public:
         QString description;
         bool focused = false;
         int depth = 0;
+        QString path; // its object on the bus
     };
 
     // Starts the session's accessibility bus if it does not run yet and connects to it; a process
@@ -29,6 +31,9 @@ public:
 
     // The visible nodes of process `pid`'s tree, depth first; empty while it is not on the bus.
     QList<Node> visibleNodes(qint64 pid) const;
+
+    // Where `node` of process `pid` is on the screen; empty if it is gone.
+    QRect extents(qint64 pid, const Node &node) const;
 
     // The nodes one to a line, indented by depth, for a failure's message.
     static QString describe(const QList<Node> &nodes);

@@ -82,3 +82,17 @@ bool VirtualDisplay::takeFocusAwayFrom(qint64 pid) const
                     u"--window"_s, window, u"100"_s, u"100"_s, u"mousemove"_s, u"--window"_s, window,
                     u"120"_s, u"120"_s});
 }
+
+bool VirtualDisplay::drag(QPoint from, QPoint to) const
+{
+    QStringList arguments{u"mousemove"_s, u"--sync"_s, QString::number(from.x()), QString::number(from.y()),
+                          u"mousedown"_s, u"1"_s};
+    constexpr int steps = 6;
+    for (int step = 1; step <= steps; ++step) {
+        const QPoint at = from + (to - from) * step / steps;
+        arguments << u"sleep"_s << u"0.02"_s << u"mousemove"_s << QString::number(at.x())
+                  << QString::number(at.y());
+    }
+    arguments << u"mouseup"_s << u"1"_s;
+    return xdotool(arguments).has_value();
+}

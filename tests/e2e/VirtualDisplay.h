@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,10 @@ public:
     bool press(qint64 pid, const QStringList &keys) const;
     // Types `text` into the window of process `pid`.
     bool type(qint64 pid, const QString &text) const;
+
+    // Drags the pointer with the first button held from `from` to `to` (screen coordinates) in
+    // a few quick steps, as a finger swipes.
+    bool drag(QPoint from, QPoint to) const;
 
     // The window that has the input focus; empty when the focus is on none.
     QString focusedWindow() const;

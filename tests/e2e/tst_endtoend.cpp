@@ -297,10 +297,19 @@ private Q_SLOTS:
         QVERIFY2(shows(u"1 / 4"_s), seen());
         QTRY_COMPARE_WITH_TIMEOUT(box(u"planets|Red planet"_s), 4, 30'000);
 
-        // Missed, then got: the second card is mastered, the first is back in the lowest box.
+        // Missed, then got by a swipe to the right: the second card is mastered, the first is back
+        // in the lowest box.
         QVERIFY(press({u"Left"_s}));
         QVERIFY2(shows(u"2 / 4"_s), seen());
-        QVERIFY(press({u"Right"_s}));
+        QVERIFY2(shows(u"Ringed"_s), seen());
+        const QList<Node> nodes = look();
+        const auto card = std::find_if(nodes.cbegin(), nodes.cend(), [](const Node &node) {
+            return node.name == u"Ringed"_s && node.role == u"push button"_s;
+        });
+        QVERIFY2(card != nodes.cend(), seen());
+        const QRect place = m_tree.extents(m_app.processId(), *card);
+        QVERIFY(!place.isEmpty());
+        QVERIFY(m_display.drag(place.center(), place.center() + QPoint(place.width(), 0)));
         QVERIFY2(shows(u"3 / 4"_s), seen());
         QVERIFY(press({u"Escape"_s}));
         QVERIFY2(shows(u"Planets, 4 cards \u00b7 1 mastered"_s), seen());
