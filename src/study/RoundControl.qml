@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Quillet.Ui
 
 // A circular button showing one symbol in its tint: bordered (a tinted ring on a faint fill) or
-// prominent (filled with the tint).
+// prominent (filled with the tint). Return and Enter press it as Space does.
 AbstractButton {
     id: control
 
@@ -26,6 +26,8 @@ AbstractButton {
     ToolTip.delay: 600
     ToolTip.text: label
     opacity: enabled ? 1 : 0.4
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     contentItem: Label {
         text: Icons.glyph(control.symbol)

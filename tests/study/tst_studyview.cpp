@@ -75,6 +75,7 @@ private Q_SLOTS:
     void reloadKeepsTheRunningQueue();
     void clickedControlsLeaveTheKeysWithTheScreen_data();
     void clickedControlsLeaveTheKeysWithTheScreen();
+    void tabReachesEveryControl_data();
     void tabReachesEveryControl();
     void emptyDeckSaysItHasNoCards();
 
@@ -403,8 +404,17 @@ void TestStudyView::clickedControlsLeaveTheKeysWithTheScreen()
     QCOMPARE(m_core->cardSpeaker().enabled(), readAloud);
 }
 
+void TestStudyView::tabReachesEveryControl_data()
+{
+    QTest::addColumn<Qt::Key>("press");
+    QTest::newRow("Space") << Qt::Key_Space;
+    QTest::newRow("Return") << Qt::Key_Return;
+    QTest::newRow("Enter") << Qt::Key_Enter;
+}
+
 void TestStudyView::tabReachesEveryControl()
 {
+    QFETCH(Qt::Key, press);
     open(u"words"_s);
     QVERIFY(sendKey(Qt::Key_Down, false)); // something to undo
     QSet<QString> reached;
@@ -415,10 +425,10 @@ void TestStudyView::tabReachesEveryControl()
     for (const QString &control :
          {u"readAloudButton"_s, u"cardSpeaker"_s, u"missedButton"_s, u"undoButton"_s, u"gotButton"_s})
         QVERIFY2(reached.contains(control), qPrintable(control));
-    // The keys reach the focused control: Space presses it.
+    // The keys reach the focused control and press it.
     while (m_window->activeFocusItem()->objectName() != u"missedButton"_s)
         QTest::keyClick(m_window, Qt::Key_Tab);
-    QTest::keyClick(m_window, Qt::Key_Space);
+    QTest::keyClick(m_window, press);
     QTRY_COMPARE(m_run->missedCount(), 1);
 }
 
