@@ -114,23 +114,43 @@ Page {
                 objectName: "importPage"
                 radius: 12
                 color: Theme.cardBackground
-                border.color: Theme.tileBorder
-                clip: true
                 Layout.fillWidth: true
                 Layout.preferredHeight: view.screen.hasCards ? 120 : 320
 
-                PageView {
-                    id: pageView
-
+                Item {
                     anchors.fill: parent
-                    anchors.margins: 1
-                    engine: view.screen.engine
+                    clip: true
+
+                    PageView {
+                        id: pageView
+
+                        objectName: "importPageView"
+                        anchors.fill: parent
+                        anchors.margins: 1
+                        engine: view.screen.engine
+                    }
+                    // The page does not clip to rounded corners: a ring in the colour behind the
+                    // frame, whose inner edge is the frame's rounded edge, covers its square corners.
+                    Rectangle {
+                        readonly property int cover: 12
+
+                        anchors.fill: parent
+                        anchors.margins: -cover
+                        radius: parent.parent.radius + cover
+                        color: "transparent"
+                        border.width: cover
+                        border.color: view.palette.window
+                    }
                 }
-                // Inside the frame, which clips the page.
+                Rectangle {
+                    anchors.fill: parent
+                    radius: parent.radius
+                    color: "transparent"
+                    border.color: Theme.tileBorder
+                }
                 FocusRing {
                     shown: pageView.activeFocus
-                    cornerRadius: 12
-                    anchors.margins: 0
+                    cornerRadius: parent.radius
                 }
             }
             Label {
@@ -211,6 +231,13 @@ Page {
                 }
             }
         }
+    }
+
+    // Escape closes the sheet from inside the page too, where the browser engine would keep the key.
+    Shortcut {
+        sequence: "Escape"
+        enabled: pageView.activeFocus
+        onActivated: view.closeRequested()
     }
 
     FileDialog {
