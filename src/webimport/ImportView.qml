@@ -44,9 +44,30 @@ Page {
     ScrollView {
         id: scroller
 
+        objectName: "importScroller"
         anchors.fill: parent
         contentWidth: availableWidth
         focus: true
+
+        // The keys moved to a control out of sight (Tab to the save button below the page) bring
+        // it into view.
+        Connections {
+            target: view.Window.window
+
+            function onActiveFocusItemChanged() {
+                const flickable = scroller.contentItem;
+                const focused = view.Window.activeFocusItem;
+                let inside = false;
+                for (let at = focused; at && !inside; at = at.parent)
+                    inside = at === flickable.contentItem;
+                if (!inside)
+                    return;
+                const span = focused.mapToItem(flickable.contentItem, 0, 0, focused.width, focused.height);
+                flickable.contentY = FocusScroll.revealing(flickable.contentY, flickable.height,
+                                                           flickable.contentHeight, span.y,
+                                                           span.y + span.height, Theme.padding);
+            }
+        }
 
         ColumnLayout {
             width: scroller.availableWidth - 2 * Theme.padding
@@ -111,6 +132,8 @@ Page {
                 text: qsTr("Page")
             }
             Rectangle {
+                id: pageFrame
+
                 objectName: "importPage"
                 radius: 12
                 color: Theme.cardBackground
@@ -129,6 +152,12 @@ Page {
                         anchors.margins: 1
                         engine: view.screen.engine
                     }
+                    // Until a page is asked for, the frame's fill rather than the engine's white.
+                    Rectangle {
+                        anchors.fill: pageView
+                        visible: String(pageView.url) === ""
+                        color: Theme.cardBackground
+                    }
                     // The page does not clip to rounded corners: a ring in the colour behind the
                     // frame, whose inner edge is the frame's rounded edge, covers its square corners.
                     Rectangle {
@@ -136,7 +165,7 @@ Page {
 
                         anchors.fill: parent
                         anchors.margins: -cover
-                        radius: parent.parent.radius + cover
+                        radius: pageFrame.radius + cover
                         color: "transparent"
                         border.width: cover
                         border.color: view.palette.window
@@ -144,13 +173,13 @@ Page {
                 }
                 Rectangle {
                     anchors.fill: parent
-                    radius: parent.radius
+                    radius: pageFrame.radius
                     color: "transparent"
                     border.color: Theme.tileBorder
                 }
                 FocusRing {
                     shown: pageView.activeFocus
-                    cornerRadius: parent.radius
+                    cornerRadius: pageFrame.radius
                 }
             }
             Label {

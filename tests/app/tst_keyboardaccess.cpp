@@ -120,6 +120,7 @@ private Q_SLOTS:
     void helpListsTheReadmesKeys();
     void helpOpensOverEveryScreen_data();
     void helpOpensOverEveryScreen();
+    void helpScrollsByKeysInAShortWindow();
     void everyControlHasANameAndRole_data();
     void everyControlHasANameAndRole();
     void sheetsWorkByKeyboard_data();
@@ -274,6 +275,42 @@ void KeyboardAccessTest::helpOpensOverEveryScreen()
     QCOMPARE(m_app->navigation().screen(),
              screen == u"study"_s ? Navigation::Screen::Study : Navigation::Screen::Home);
     QCOMPARE(m_app->navigation().sheet() == Navigation::Sheet::Editor, screen == u"editor"_s);
+}
+
+// At the window's smallest, the table is taller than the sheet and has no control to Tab to: the
+// keys scroll it.
+void KeyboardAccessTest::helpScrollsByKeysInAShortWindow()
+{
+    openHome();
+    m_window->resize(m_window->minimumSize());
+    QTest::keyClick(m_window, Qt::Key_F1);
+    QTRY_VERIFY(isShown(u"keyboardHelp"_s));
+    QQuickItem *scroller = item(u"keyboardHelpScroller"_s);
+    QList<QQuickItem *> rows;
+    const std::function<void(QQuickItem *)> collect = [&](QQuickItem *at) {
+        if (at->objectName() == u"keyboardHelpRow"_s)
+            rows.append(at);
+        for (QQuickItem *child : at->childItems())
+            collect(child);
+    };
+    collect(scroller);
+    QVERIFY(rows.size() > 1);
+    const auto inSight = [&](QQuickItem *row) {
+        const QRectF at = row->mapRectToItem(scroller, row->boundingRect());
+        return at.top() >= 0 && at.bottom() <= scroller->height();
+    };
+    QTRY_VERIFY(rows.constFirst()->height() > 0);
+    QVERIFY(!inSight(rows.constLast()));
+
+    QTest::keyClick(m_window, Qt::Key_End);
+    QTRY_VERIFY(inSight(rows.constLast()));
+    QTest::keyClick(m_window, Qt::Key_Home);
+    QTRY_VERIFY(inSight(rows.constFirst()));
+    QTest::keyClick(m_window, Qt::Key_PageDown);
+    QTRY_VERIFY(!inSight(rows.constFirst()));
+    QTest::keyClick(m_window, Qt::Key_Up);
+    QTest::keyClick(m_window, Qt::Key_PageUp);
+    QTRY_VERIFY(inSight(rows.constFirst()));
 }
 
 void KeyboardAccessTest::everyControlHasANameAndRole_data()
