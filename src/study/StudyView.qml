@@ -133,7 +133,11 @@ Page {
     ColumnLayout {
         objectName: "studying"
         visible: !view.run.complete
-        anchors.fill: parent
+        // A readable column, centred, in a wide window.
+        width: Math.min(parent.width - 2 * Theme.padding, 760)
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
         anchors.margins: Theme.padding
         spacing: 14
 

@@ -69,9 +69,10 @@ Page {
             }
         }
 
+        // A readable column in a wide window, as the other sheets are.
         ColumnLayout {
-            width: scroller.availableWidth - 2 * Theme.padding
-            x: Theme.padding
+            width: Math.min(scroller.availableWidth - 2 * Theme.padding, 760)
+            x: (scroller.availableWidth - width) / 2
             spacing: 8
 
             SectionHeading {
