@@ -213,7 +213,8 @@ Page {
         clip: true
         model: deckList
         focus: true
-        activeFocusOnTab: true
+        // An empty grid has nothing to show the keys on, so Tab passes it by.
+        activeFocusOnTab: count > 0
         keyNavigationEnabled: true
         currentIndex: 0
         // The deck studied last is current once the decks first show, so Return reopens it.

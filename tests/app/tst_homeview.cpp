@@ -269,7 +269,8 @@ void HomeViewTest::emptyRepositorySaysSo_data()
     QTest::newRow("no decks, failed") << 0 << true << false;
 }
 
-// An empty grid is never left blank: no decks in the repository says so, once the load ends.
+// An empty grid is never left blank: no decks in the repository says so, once the load ends, and
+// Tab does not stop on the empty grid.
 void HomeViewTest::emptyRepositorySaysSo()
 {
     QFETCH(int, decks);
@@ -283,6 +284,14 @@ void HomeViewTest::emptyRepositorySaysSo()
     QCOMPARE(countItems(m_window->contentItem(), u"deckTile_"_s), decks);
     QCOMPARE(item(u"noDecks"_s)->isVisible(), told);
     QCOMPARE(item(u"refreshMessage"_s)->isVisible(), fails);
+
+    // Tab reaches the grid only when it has a tile to show the keys on.
+    bool gridReached = false;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        gridReached = gridReached || grid()->hasActiveFocus();
+    }
+    QCOMPARE(gridReached, decks > 0);
 }
 
 void HomeViewTest::refreshWhileDecksShownKeepsGridWithoutSpinner_data()
