@@ -453,26 +453,27 @@ void ImportViewTest::tabBringsTheFocusedControlIntoView()
     m_window->resize(420, 560);
     m_view->setSize(m_window->size());
     findCards(u"?count=12"_s);
-    QTRY_VERIFY(item(u"importSave"_s)->isVisible());
+    QTRY_COMPARE(item(u"importPage"_s)->height(), 120.0);
     QQuickItem *scroller = item(u"importScroller"_s);
     const auto inSight = [&](const QString &name) {
         QQuickItem *control = item(name);
         const QRectF at = control->mapRectToItem(scroller, control->boundingRect());
         return at.top() >= 0 && at.bottom() <= scroller->height();
     };
-    QVERIFY(!inSight(u"importSave"_s));
+    // Once the column is laid out, the button is below the window's edge.
+    QTRY_VERIFY(!inSight(u"importSave"_s));
 
     item(u"importLink"_s)->forceActiveFocus(Qt::TabFocusReason);
     for (int i = 0; i < 10 && !item(u"importSave"_s)->hasActiveFocus(); ++i)
         QTest::keyClick(m_window.get(), Qt::Key_Tab);
     QVERIFY(item(u"importSave"_s)->hasActiveFocus());
-    QVERIFY(inSight(u"importSave"_s));
+    QTRY_VERIFY(inSight(u"importSave"_s));
     QVERIFY(!inSight(u"importLink"_s));
 
     for (int i = 0; i < 10 && !item(u"importLink"_s)->hasActiveFocus(); ++i)
         QTest::keyClick(m_window.get(), Qt::Key_Backtab, Qt::ShiftModifier);
     QVERIFY(item(u"importLink"_s)->hasActiveFocus());
-    QVERIFY(inSight(u"importLink"_s));
+    QTRY_VERIFY(inSight(u"importLink"_s));
 }
 
 int main(int argc, char *argv[])
