@@ -202,7 +202,8 @@ Page {
         clip: true
         model: deckList
         focus: true
-        activeFocusOnTab: true
+        // An empty grid has nothing to show the keys on, so Tab passes it by.
+        activeFocusOnTab: count > 0
         keyNavigationEnabled: true
         currentIndex: 0
         // The deck studied last is current once the decks first show, so Return reopens it.
@@ -312,6 +313,36 @@ Page {
         name: ""
         caption: ""
         rightToLeft: false
+    }
+
+    // A repository with no decks yet says so, and where decks come from.
+    ColumnLayout {
+        objectName: "noDecks"
+        visible: !DeckStore.loading && DeckStore.deckCount === 0 && DeckStore.errorMessage === ""
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 4 * Theme.padding, 360)
+        spacing: 8
+
+        Label {
+            text: Icons.glyph("rectangle.on.rectangle.angled")
+            font.family: Icons.fontFamily
+            font.pixelSize: 56
+            color: Theme.secondaryText
+            Layout.alignment: Qt.AlignHCenter
+        }
+        Label {
+            text: qsTr("No decks yet")
+            font.pixelSize: Theme.title2Size - 2
+            font.weight: Font.Bold
+            Layout.alignment: Qt.AlignHCenter
+        }
+        Label {
+            text: qsTr("Add a deck with + (Ctrl+N), or import a set of cards.")
+            color: Theme.secondaryText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            Layout.fillWidth: true
+        }
     }
 
     // Made only while it shows: a start whose decks arrive at once never builds it.

@@ -25,8 +25,30 @@ Page {
     }
 
     ScrollView {
+        id: scroller
+
+        objectName: "keyboardHelpScroller"
         anchors.fill: parent
         contentWidth: availableWidth
+        // The table has no control to Tab to, so the keys scroll it where the sheet is short.
+        focus: true
+        Keys.onUpPressed: scroller.ScrollBar.vertical.decrease()
+        Keys.onDownPressed: scroller.ScrollBar.vertical.increase()
+        Keys.onPressed: event => {
+            const bar = scroller.ScrollBar.vertical;
+            const last = 1 - bar.size;
+            if (event.key === Qt.Key_PageUp)
+                bar.position = Math.max(0, bar.position - bar.size);
+            else if (event.key === Qt.Key_PageDown)
+                bar.position = Math.min(last, bar.position + bar.size);
+            else if (event.key === Qt.Key_Home)
+                bar.position = 0;
+            else if (event.key === Qt.Key_End)
+                bar.position = last;
+            else
+                return;
+            event.accepted = true;
+        }
 
         ColumnLayout {
             width: parent.width

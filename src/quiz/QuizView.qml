@@ -89,7 +89,11 @@ Page {
     ColumnLayout {
         objectName: "quizQuestion"
         visible: view.run.questionCount > 0 && !view.run.finished
-        anchors.fill: parent
+        // A readable column, centred, in a wide window.
+        width: Math.min(parent.width - 2 * Theme.padding, 760)
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
         anchors.margins: Theme.padding
         spacing: 14
 

@@ -113,8 +113,8 @@ Item {
             objectName: "cardHint"
             text: face.side.hint
             font.pixelSize: Theme.captionSize
+            // The secondary colour at full strength: fainter, the small hint falls under 4.5:1.
             color: Theme.secondaryText
-            opacity: 0.75
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
         }

@@ -133,7 +133,11 @@ Page {
     ColumnLayout {
         objectName: "studying"
         visible: !view.run.complete
-        anchors.fill: parent
+        // A readable column, centred, in a wide window.
+        width: Math.min(parent.width - 2 * Theme.padding, 760)
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
         anchors.margins: Theme.padding
         spacing: 14
 
@@ -235,29 +239,17 @@ Page {
                     bare: topCard.turn > 90
                 }
 
-                ToolButton {
-                    id: speakerButton
-
+                BarButton {
                     objectName: "cardSpeaker"
                     visible: topCard.turn <= 90
                     anchors.top: parent.top
                     anchors.right: parent.right
                     anchors.margins: 12
-                    flat: true
-                    focusPolicy: Qt.TabFocus
-                    font.family: Icons.fontFamily
+                    symbol: CardSpeaker.speaking ? "stop.circle.fill" : "speaker.wave.2.circle.fill"
+                    label: CardSpeaker.speaking ? "Stop reading" : "Read card aloud"
                     font.pixelSize: Theme.titleSize
-                    text: Icons.glyph(CardSpeaker.speaking ? "stop.circle.fill" : "speaker.wave.2.circle.fill")
                     palette.buttonText: Theme.blue
-                    Accessible.name: CardSpeaker.speaking ? "Stop reading" : "Read card aloud"
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: Accessible.name
                     onClicked: view.run.readCardAloud()
-
-                    FocusRing {
-                        shown: speakerButton.visualFocus
-                    }
                 }
 
                 Stamp {

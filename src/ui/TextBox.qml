@@ -18,7 +18,9 @@ TextArea {
         implicitHeight: 64
         radius: 4
         color: Theme.baseColor
-        border.color: box.activeFocus ? Theme.accent : Theme.midColor
+        // Outlined as the style outlines the single-line fields, which shows on a section's fill in
+        // either scheme.
+        border.color: box.activeFocus ? Theme.accent : Qt.darker(box.palette.window, 1.4)
         border.width: 1
 
         FocusRing {

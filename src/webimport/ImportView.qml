@@ -44,13 +44,35 @@ Page {
     ScrollView {
         id: scroller
 
+        objectName: "importScroller"
         anchors.fill: parent
         contentWidth: availableWidth
         focus: true
 
+        // The keys moved to a control out of sight (Tab to the save button below the page) bring
+        // it into view.
+        Connections {
+            target: view.Window.window
+
+            function onActiveFocusItemChanged() {
+                const flickable = scroller.contentItem;
+                const focused = view.Window.activeFocusItem;
+                let inside = false;
+                for (let at = focused; at && !inside; at = at.parent)
+                    inside = at === flickable.contentItem;
+                if (!inside)
+                    return;
+                const span = focused.mapToItem(flickable.contentItem, 0, 0, focused.width, focused.height);
+                flickable.contentY = FocusScroll.revealing(flickable.contentY, flickable.height,
+                                                           flickable.contentHeight, span.y,
+                                                           span.y + span.height, Theme.padding);
+            }
+        }
+
+        // A readable column in a wide window, as the other sheets are.
         ColumnLayout {
-            width: scroller.availableWidth - 2 * Theme.padding
-            x: Theme.padding
+            width: Math.min(scroller.availableWidth - 2 * Theme.padding, 760)
+            x: (scroller.availableWidth - width) / 2
             spacing: 8
 
             SectionHeading {
@@ -111,26 +133,54 @@ Page {
                 text: qsTr("Page")
             }
             Rectangle {
+                id: pageFrame
+
                 objectName: "importPage"
                 radius: 12
                 color: Theme.cardBackground
-                border.color: Theme.tileBorder
-                clip: true
                 Layout.fillWidth: true
                 Layout.preferredHeight: view.screen.hasCards ? 120 : 320
 
-                PageView {
-                    id: pageView
-
+                Item {
                     anchors.fill: parent
-                    anchors.margins: 1
-                    engine: view.screen.engine
+                    clip: true
+
+                    PageView {
+                        id: pageView
+
+                        objectName: "importPageView"
+                        anchors.fill: parent
+                        anchors.margins: 1
+                        engine: view.screen.engine
+                    }
+                    // Until a page is asked for, the frame's fill rather than the engine's white.
+                    Rectangle {
+                        anchors.fill: pageView
+                        visible: String(pageView.url) === ""
+                        color: Theme.cardBackground
+                    }
+                    // The page does not clip to rounded corners: a ring in the colour behind the
+                    // frame, whose inner edge is the frame's rounded edge, covers its square corners.
+                    Rectangle {
+                        readonly property int cover: 12
+
+                        anchors.fill: parent
+                        anchors.margins: -cover
+                        radius: pageFrame.radius + cover
+                        color: "transparent"
+                        border.width: cover
+                        border.color: view.palette.window
+                    }
                 }
-                // Inside the frame, which clips the page.
+                Rectangle {
+                    anchors.fill: parent
+                    radius: pageFrame.radius
+                    color: "transparent"
+                    border.color: Theme.tileBorder
+                }
                 FocusRing {
                     shown: pageView.activeFocus
-                    cornerRadius: 12
-                    anchors.margins: 0
+                    cornerRadius: pageFrame.radius
                 }
             }
             Label {
@@ -211,6 +261,13 @@ Page {
                 }
             }
         }
+    }
+
+    // Escape closes the sheet from inside the page too, where the browser engine would keep the key.
+    Shortcut {
+        sequence: "Escape"
+        enabled: pageView.activeFocus
+        onActivated: view.closeRequested()
     }
 
     FileDialog {

@@ -58,6 +58,8 @@ private Q_SLOTS:
     void gradeUpdatesTheTileCaption();
     void spokenAnswerUpdatesTheTileCaption();
     void firstStartWithoutNetworkShowsMessageUnderEmptyGrid();
+    void emptyRepositorySaysSo_data();
+    void emptyRepositorySaysSo();
     void firstStartAgainstAStalledServerShowsOneSpinner();
     void refreshWhileDecksShownKeepsGridWithoutSpinner_data();
     void refreshWhileDecksShownKeepsGridWithoutSpinner();
@@ -253,6 +255,43 @@ void HomeViewTest::firstStartAgainstAStalledServerShowsOneSpinner()
     QVERIFY(m_app->store().loading());
     QVERIFY(!item(u"refreshBusy"_s)->isVisible());
     QCOMPARE(item(u"refreshButton"_s)->opacity(), 1);
+}
+
+void HomeViewTest::emptyRepositorySaysSo_data()
+{
+    QTest::addColumn<int>("decks");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<bool>("told");
+
+    QTest::newRow("no decks") << 0 << false << true;
+    QTest::newRow("decks") << 2 << false << false;
+    // The failure's own message tells why there are none.
+    QTest::newRow("no decks, failed") << 0 << true << false;
+}
+
+// An empty grid is never left blank: no decks in the repository says so, once the load ends, and
+// Tab does not stop on the empty grid.
+void HomeViewTest::emptyRepositorySaysSo()
+{
+    QFETCH(int, decks);
+    QFETCH(bool, fails);
+    QFETCH(bool, told);
+    serve(decks);
+    if (fails)
+        m_server->setFailure(RepositoryServer::Failure::NotFound);
+    openHome(m_server->decksUrl());
+    QTRY_VERIFY(!m_app->store().loading());
+    QCOMPARE(countItems(m_window->contentItem(), u"deckTile_"_s), decks);
+    QCOMPARE(item(u"noDecks"_s)->isVisible(), told);
+    QCOMPARE(item(u"refreshMessage"_s)->isVisible(), fails);
+
+    // Tab reaches the grid only when it has a tile to show the keys on.
+    bool gridReached = false;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        gridReached = gridReached || grid()->hasActiveFocus();
+    }
+    QCOMPARE(gridReached, decks > 0);
 }
 
 void HomeViewTest::refreshWhileDecksShownKeepsGridWithoutSpinner_data()

@@ -60,15 +60,24 @@ QList<KeyboardHelp::Row> readmeKeys()
     return rows;
 }
 
-// The visible, enabled items under `root` that Tab reaches.
+// The browser engine's items inside a web view are built without the type information the
+// sanitizer build checks calls against, so the tests look at the view and never into it.
+bool isWebView(QQuickItem *item)
+{
+    return item->inherits("QQuickWebEngineView");
+}
+
+// The visible, enabled items under `root` that Tab reaches; a web page is one.
 QList<QQuickItem *> tabStops(QQuickItem *root)
 {
     QList<QQuickItem *> stops;
     const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
         if (!item->isVisible() || !item->isEnabled())
             return;
-        if (item->activeFocusOnTab())
+        if (item->activeFocusOnTab() || isWebView(item))
             stops.append(item);
+        if (isWebView(item))
+            return;
         const auto children = item->childItems();
         for (QQuickItem *child : children)
             walk(child);
@@ -83,6 +92,8 @@ bool visibleRing(QQuickItem *root)
         return false;
     if (root->objectName() == u"focusRing"_s)
         return true;
+    if (isWebView(root))
+        return false;
     const auto children = root->childItems();
     return std::any_of(children.begin(), children.end(), visibleRing);
 }
@@ -109,6 +120,7 @@ private Q_SLOTS:
     void helpListsTheReadmesKeys();
     void helpOpensOverEveryScreen_data();
     void helpOpensOverEveryScreen();
+    void helpScrollsByKeysInAShortWindow();
     void everyControlHasANameAndRole_data();
     void everyControlHasANameAndRole();
     void sheetsWorkByKeyboard_data();
@@ -121,6 +133,13 @@ private:
     // The screen or sheet `name` opened through the navigation, settled and with the keys.
     void show(const QString &name);
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
+    // The item with the keys, or the web view when they are inside its page: the browser engine's
+    // own items are not looked into.
+    QQuickItem *keysAt() const
+    {
+        QQuickItem *page = item(u"importPageView"_s);
+        return page && page->hasActiveFocus() ? page : m_window->activeFocusItem();
+    }
     bool isShown(const QString &name) const
     {
         QQuickItem *found = item(name);
@@ -128,21 +147,13 @@ private:
     }
     QString focused() const
     {
-        QQuickItem *focus = m_window->activeFocusItem();
+        QQuickItem *focus = keysAt();
         return focus ? describe(focus) : QString();
-    }
-    bool inWebPage() const
-    {
-        for (QQuickItem *at = m_window->activeFocusItem(); at; at = at->parentItem()) {
-            if (QByteArray(at->metaObject()->className()).contains("WebEngine"))
-                return true;
-        }
-        return false;
     }
     // Whether the keys are with the item `name` or inside it (a grid's current tile).
     bool hasKeys(const QString &name) const
     {
-        for (QQuickItem *at = m_window->activeFocusItem(); at; at = at->parentItem()) {
+        for (QQuickItem *at = keysAt(); at; at = at->parentItem()) {
             if (at->objectName() == name)
                 return true;
         }
@@ -266,6 +277,42 @@ void KeyboardAccessTest::helpOpensOverEveryScreen()
     QCOMPARE(m_app->navigation().sheet() == Navigation::Sheet::Editor, screen == u"editor"_s);
 }
 
+// At the window's smallest, the table is taller than the sheet and has no control to Tab to: the
+// keys scroll it.
+void KeyboardAccessTest::helpScrollsByKeysInAShortWindow()
+{
+    openHome();
+    m_window->resize(m_window->minimumSize());
+    QTest::keyClick(m_window, Qt::Key_F1);
+    QTRY_VERIFY(isShown(u"keyboardHelp"_s));
+    QQuickItem *scroller = item(u"keyboardHelpScroller"_s);
+    QList<QQuickItem *> rows;
+    const std::function<void(QQuickItem *)> collect = [&](QQuickItem *at) {
+        if (at->objectName() == u"keyboardHelpRow"_s)
+            rows.append(at);
+        for (QQuickItem *child : at->childItems())
+            collect(child);
+    };
+    collect(scroller);
+    QVERIFY(rows.size() > 1);
+    const auto inSight = [&](QQuickItem *row) {
+        const QRectF at = row->mapRectToItem(scroller, row->boundingRect());
+        return at.top() >= 0 && at.bottom() <= scroller->height();
+    };
+    QTRY_VERIFY(rows.constFirst()->height() > 0);
+    QVERIFY(!inSight(rows.constLast()));
+
+    QTest::keyClick(m_window, Qt::Key_End);
+    QTRY_VERIFY(inSight(rows.constLast()));
+    QTest::keyClick(m_window, Qt::Key_Home);
+    QTRY_VERIFY(inSight(rows.constFirst()));
+    QTest::keyClick(m_window, Qt::Key_PageDown);
+    QTRY_VERIFY(!inSight(rows.constFirst()));
+    QTest::keyClick(m_window, Qt::Key_Up);
+    QTest::keyClick(m_window, Qt::Key_PageUp);
+    QTRY_VERIFY(inSight(rows.constFirst()));
+}
+
 void KeyboardAccessTest::everyControlHasANameAndRole_data()
 {
     QTest::addColumn<QString>("screen");
@@ -287,7 +334,7 @@ void KeyboardAccessTest::everyControlHasANameAndRole()
     QStringList unnamed;
     for (QQuickItem *stop : stops) {
         // A web page is read by the browser engine's own accessible tree.
-        if (stop->inherits("QQuickWebEngineView"))
+        if (isWebView(stop))
             continue;
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(stop);
         if (!face) {
@@ -308,22 +355,26 @@ void KeyboardAccessTest::sheetsWorkByKeyboard_data()
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<QKeyCombination>("key");
     QTest::addColumn<QString>("first");
+    // Where the keys go back to: what had them as the sheet opened.
+    QTest::addColumn<QString>("keysAfter");
 
     QTest::newRow("editor") << u"editor"_s << QKeyCombination(Qt::ControlModifier, Qt::Key_N)
-                            << u"frontField"_s;
+                            << u"frontField"_s << u"deckGrid"_s;
     QTest::newRow("settings") << u"settings"_s << QKeyCombination(Qt::ControlModifier, Qt::Key_Comma)
-                              << u"settingsView"_s;
-    QTest::newRow("import") << u"import"_s << QKeyCombination() << u"importLink"_s;
+                              << u"settingsView"_s << u"deckGrid"_s;
+    QTest::newRow("import") << u"import"_s << QKeyCombination() << u"importLink"_s << u"importButton"_s;
 }
 
 // Opened by its key (the import sheet from its tool bar button by Tab and Return), a sheet's
 // controls are each reached by Tab and show a focus ring there, and Escape gives the keys back to
-// the tiles.
+// what had them before. The import sheet's web page is one stop among them: Tab and Shift+Tab
+// leave it for the controls beside it, and Escape closes the sheet from inside it.
 void KeyboardAccessTest::sheetsWorkByKeyboard()
 {
     QFETCH(QString, sheet);
     QFETCH(QKeyCombination, key);
     QFETCH(QString, first);
+    QFETCH(QString, keysAfter);
 
     openHome();
     QTRY_VERIFY2(hasKeys(u"deckGrid"_s), qPrintable(focused()));
@@ -342,9 +393,8 @@ void KeyboardAccessTest::sheetsWorkByKeyboard()
     QStringList ringless;
     for (int i = 0; i < 30; ++i) {
         QTest::keyClick(m_window, Qt::Key_Tab);
-        QQuickItem *focus = m_window->activeFocusItem();
-        QVERIFY(focus);
-        const QString name = describe(focus);
+        const QString name = focused();
+        QVERIFY(!name.isEmpty());
         if (reached.contains(name))
             break;
         reached.append(name);
@@ -355,12 +405,23 @@ void KeyboardAccessTest::sheetsWorkByKeyboard()
     QVERIFY2(reached.size() > 1, qPrintable(reached.join(u", "_s)));
     QVERIFY2(ringless.isEmpty(), qPrintable(u"no focus ring: "_s + ringless.join(u", "_s)));
 
-    // Once Tab is in the web page, the page keeps Tab and Escape for itself.
-    if (inWebPage())
-        QEXPECT_FAIL("import", "the web page does not give the keys back", Abort);
+    const qsizetype page = reached.indexOf(u"importPageView"_s);
+    if (sheet == u"import"_s) {
+        QVERIFY2(page > 0 && page + 1 < reached.size(), qPrintable(reached.join(u", "_s)));
+        for (int i = 0; i < reached.size() && focused() != reached[page]; ++i)
+            QTest::keyClick(m_window, Qt::Key_Tab);
+        QCOMPARE(focused(), reached[page]);
+        QTest::keyClick(m_window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focused(), reached[page - 1]);
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        QCOMPARE(focused(), reached[page]);
+    } else {
+        QCOMPARE(page, -1);
+    }
+
     QTest::keyClick(m_window, Qt::Key_Escape);
     QTRY_VERIFY2(m_app->navigation().sheet() == Navigation::Sheet::None, qPrintable(focused()));
-    QTRY_VERIFY2(hasKeys(u"deckGrid"_s), qPrintable(focused()));
+    QTRY_VERIFY2(hasKeys(keysAfter), qPrintable(focused()));
 }
 
 void KeyboardAccessTest::toolBarTooltipsShowTheKeys_data()

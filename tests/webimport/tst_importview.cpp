@@ -54,6 +54,7 @@ private Q_SLOTS:
     void savesANewDeckThenMergesNothingTwice();
     void mergeAddsOnlyNewFrontsToTheStoredDeck();
     void fetchFailureLeavesTheStoreUntouched();
+    void tabBringsTheFocusedControlIntoView();
 
 private:
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
@@ -443,6 +444,36 @@ void ImportViewTest::fileSavesWithItsNameAsTheSource()
     const Result<DeckFile> held = DeckDocument::read(m_server->document());
     QVERIFY(held);
     QCOMPARE(held->decks.last().cards.last(), (Card{u"tener"_s, u"to have"_s}));
+}
+
+// In a window shorter than the sheet, Tab down to the save button under the page scrolls it into
+// sight, and Shift+Tab back to the link field scrolls back up; the page is one stop on the way.
+void ImportViewTest::tabBringsTheFocusedControlIntoView()
+{
+    m_window->resize(420, 560);
+    m_view->setSize(m_window->size());
+    findCards(u"?count=12"_s);
+    QTRY_COMPARE(item(u"importPage"_s)->height(), 120.0);
+    QQuickItem *scroller = item(u"importScroller"_s);
+    const auto inSight = [&](const QString &name) {
+        QQuickItem *control = item(name);
+        const QRectF at = control->mapRectToItem(scroller, control->boundingRect());
+        return at.top() >= 0 && at.bottom() <= scroller->height();
+    };
+    // Once the column is laid out, the button is below the window's edge.
+    QTRY_VERIFY(!inSight(u"importSave"_s));
+
+    item(u"importLink"_s)->forceActiveFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 10 && !item(u"importSave"_s)->hasActiveFocus(); ++i)
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+    QVERIFY(item(u"importSave"_s)->hasActiveFocus());
+    QTRY_VERIFY(inSight(u"importSave"_s));
+    QVERIFY(!inSight(u"importLink"_s));
+
+    for (int i = 0; i < 10 && !item(u"importLink"_s)->hasActiveFocus(); ++i)
+        QTest::keyClick(m_window.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(item(u"importLink"_s)->hasActiveFocus());
+    QTRY_VERIFY(inSight(u"importLink"_s));
 }
 
 int main(int argc, char *argv[])
