@@ -9,7 +9,7 @@ CardSide CardSide::of(const Card &card, bool flipped)
     return CardSide{
         .text = text,
         .hint = flipped ? u"answer · swipe → got it · ← missed"_s
-                        : u"tap to flip · swipe to grade · hold to skip"_s,
+                        : u"click to flip · swipe to grade · hold to skip"_s,
         .mediaKind = media.kind,
         .mediaAddress = media.address,
         .textStyle = CardFaceLayout::textStyle(text),

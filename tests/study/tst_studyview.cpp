@@ -277,7 +277,7 @@ void TestStudyView::tapFlipsToTheBack()
 {
     open(u"words"_s);
     QCOMPARE(findItem(item(u"currentCard"_s), u"cardHint"_s)->property("text").toString(),
-             u"tap to flip · swipe to grade · hold to skip"_s);
+             u"click to flip · swipe to grade · hold to skip"_s);
     click(u"cardStack"_s);
     QTRY_VERIFY(m_run->flipped());
     QCOMPARE(findItem(item(u"currentCard"_s), u"cardText"_s)->property("text").toString(), u"one back"_s);
