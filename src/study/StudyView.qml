@@ -209,7 +209,7 @@ Page {
                 opacity: 0.7 + 0.3 * topCard.arrival
                 Accessible.role: Accessible.Button
                 Accessible.name: view.run.current.text
-                Accessible.description: "Tap to flip. Swipe right for got it, left for missed it, hold to skip."
+                Accessible.description: "Click to flip. Swipe right for got it, left for missed it, hold to skip."
                 transform: [
                     Rotation {
                         origin.x: topCard.width / 2
