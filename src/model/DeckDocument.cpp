@@ -60,29 +60,40 @@ public:
                                                               QLatin1StringView(expected), kindName(found)));
     }
 
+    bool utf8(element value, const char *member, const Place &place, std::string_view &out)
+    {
+        if (value.get(out) == simdjson::SUCCESS)
+            return true;
+        wrongKind(QLatin1StringView(member), "a text", value.type(), place);
+        return false;
+    }
+
     bool text(element value, const char *member, const Place &place, QString &out)
     {
         std::string_view view;
-        if (value.get(view) != simdjson::SUCCESS) {
-            wrongKind(QLatin1StringView(member), "a text", value.type(), place);
+        if (!utf8(value, member, place, view))
             return false;
-        }
         out = fromUtf8(view);
         return true;
     }
 
+    bool text(element value, const char *member, const Place &place, CardText &out)
+    {
+        std::string_view view;
+        if (!utf8(value, member, place, view))
+            return false;
+        out = CardText::fromUtf8(view);
+        return true;
+    }
+
     // null reads as absent; any other kind but text is a fault.
-    bool optionalText(element value, const char *member, const Place &place, std::optional<QString> &out)
+    bool optionalText(element value, const char *member, const Place &place, std::optional<CardText> &out)
     {
         if (value.is_null()) {
             out.reset();
             return true;
         }
-        QString content;
-        if (!text(value, member, place, content))
-            return false;
-        out = std::move(content);
-        return true;
+        return text(value, member, place, out.emplace());
     }
 
     bool whyNot(element value, const Place &place, std::optional<QMap<QString, QString>> &out)
@@ -296,7 +307,12 @@ nlohmann::ordered_json utf8(const QString &text)
     return text.toStdString();
 }
 
-void putOptional(nlohmann::ordered_json &object, const char *member, const std::optional<QString> &text)
+nlohmann::ordered_json utf8(const CardText &text)
+{
+    return std::string(text.utf8());
+}
+
+void putOptional(nlohmann::ordered_json &object, const char *member, const std::optional<CardText> &text)
 {
     if (text)
         object[member] = utf8(*text);
@@ -367,7 +383,8 @@ QByteArray write(const DeckFile &document)
     }
     ordered_json root = ordered_json::object();
     root["decks"] = std::move(decks);
-    // QString::toStdString always yields valid UTF-8, so the replace handler never fires in practice.
+    // Card texts are UTF-8 checked by the reader or made by QString::toUtf8, so the replace handler
+    // never fires in practice.
     std::string text = root.dump(2, ' ', false, ordered_json::error_handler_t::replace);
     text += '\n';
     return QByteArray(text.data(), qsizetype(text.size()));

@@ -4,7 +4,7 @@
 
 namespace {
 
-size_t hashOptional(const std::optional<QString> &text, size_t seed)
+size_t hashOptional(const std::optional<CardText> &text, size_t seed)
 {
     return text ? qHash(*text, seed) : qHash(0x5eed, seed);
 }

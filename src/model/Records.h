@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CardText.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -8,14 +10,14 @@
 // One flashcard. Optional fields are absent, which is not the same as an empty text.
 struct Card
 {
-    QString front;
-    QString back;
-    std::optional<QString> image = {};
-    std::optional<QString> video = {};
-    std::optional<QString> backImage = {};
-    std::optional<QString> why = {};
+    CardText front;
+    CardText back;
+    std::optional<CardText> image = {};
+    std::optional<CardText> video = {};
+    std::optional<CardText> backImage = {};
+    std::optional<CardText> why = {};
     std::optional<QMap<QString, QString>> whyNot = {}; // option letter -> explanation
-    std::optional<QString> keyDoubt = {};
+    std::optional<CardText> keyDoubt = {};
 
     friend bool operator==(const Card &, const Card &) = default;
 };

@@ -74,7 +74,7 @@ namespace StudyProgress {
 
 QString key(const Deck &deck, const Card &card)
 {
-    return deck.id + u'|' + card.front;
+    return deck.id + u'|' + card.front.toString();
 }
 
 namespace {
@@ -147,7 +147,7 @@ int masteredCount(const Deck &deck, const QSet<QString> &masteredKeys)
     int count = 0;
     for (const Card &card : deck.cards) {
         cardKey.resize(prefix);
-        cardKey.append(card.front);
+        cardKey.append(card.front.toString());
         if (masteredKeys.contains(cardKey))
             ++count;
     }
