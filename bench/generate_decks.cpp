@@ -103,16 +103,17 @@ public:
         const int optionCount = between(3, 5);
         const int right = between(0, optionCount - 1);
         Card card;
-        card.front = question(40, 160, foreign);
+        QString front = question(40, 160, foreign);
         QMap<QString, QString> whyNot;
         for (int option = 0; option < optionCount; ++option) {
             const QString line = letters.at(option) + u". "_s + words(5, 60, foreign);
-            card.front += u'\n' + line;
+            front += u'\n' + line;
             if (option == right)
                 card.back = line;
             else
                 whyNot.insert(letters.at(option), words(20, 120, foreign));
         }
+        card.front = front;
         card.why = words(40, 200, foreign);
         card.whyNot = std::move(whyNot);
         if (chance(50))

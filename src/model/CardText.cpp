@@ -4,76 +4,100 @@
 
 #include <QAnyStringView>
 #include <QHashFunctions>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <limits>
 #include <new>
 
-// The count of copies and the length, followed by the bytes.
-struct CardText::Block
+// A chunk's counts, then its texts, each a Header followed by its bytes.
+struct CardText::Chunk
 {
-    std::atomic<quint32> references;
-    quint32 size;
+    std::atomic<quint32> references; // the texts in it and the pool adding to it
+    quint32 capacity;                // bytes after the Chunk
+    quint32 used;
 
-    char *bytes() { return reinterpret_cast<char *>(this + 1); }
+    char *start() { return reinterpret_cast<char *>(this + 1); }
 
-    static Block *make(std::string_view text)
+    static Chunk *make(size_t capacity)
     {
-        if (text.size() > std::numeric_limits<quint32>::max())
+        if (capacity > std::numeric_limits<quint32>::max())
             throw std::bad_alloc();
-        void *memory = ::operator new(sizeof(Block) + text.size());
-        Block *block = new (memory) Block{{1}, quint32(text.size())};
-        std::memcpy(block->bytes(), text.data(), text.size());
-        return block;
+        return new (::operator new(sizeof(Chunk) + capacity)) Chunk{{1}, quint32(capacity), 0};
     }
 
-    static void release(Block *block) noexcept
+    void keep() { references.fetch_add(1, std::memory_order_relaxed); }
+
+    void release() noexcept
     {
-        if (block && block->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            block->~Block();
-            ::operator delete(block);
+        if (references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            this->~Chunk();
+            ::operator delete(this);
         }
     }
 };
 
+struct CardText::Header
+{
+    quint32 size;
+    quint32 offset; // from the start of its chunk's bytes
+
+    const char *bytes() const { return reinterpret_cast<const char *>(this + 1); }
+
+    Chunk *chunk() const
+    {
+        const char *start = reinterpret_cast<const char *>(this) - offset;
+        return const_cast<Chunk *>(reinterpret_cast<const Chunk *>(start) - 1);
+    }
+
+    // Room for a text, rounded so that the next header is aligned.
+    static size_t room(size_t size)
+    {
+        constexpr size_t alignment = alignof(Header);
+        return (sizeof(Header) + size + alignment - 1) / alignment * alignment;
+    }
+};
+
+namespace {
+
+constexpr size_t largestChunk = 64 * 1024;
+
+} // namespace
+
 CardText::CardText(const QString &text)
 {
-    if (!text.isEmpty()) {
-        const QByteArray bytes = text.toUtf8();
-        m_block = Block::make(std::string_view(bytes.constData(), size_t(bytes.size())));
-    }
+    if (text.isEmpty())
+        return;
+    // A chunk of its own, just large enough.
+    const QByteArray bytes = text.toUtf8();
+    Pool pool(qsizetype(Header::room(size_t(bytes.size()))));
+    pool.m_smallest = 0;
+    *this = pool.add(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
-CardText::CardText(const CardText &other) noexcept : m_block(other.m_block)
+CardText::CardText(const CardText &other) noexcept : m_text(other.m_text)
 {
-    if (m_block)
-        m_block->references.fetch_add(1, std::memory_order_relaxed);
+    if (m_text)
+        m_text->chunk()->keep();
 }
 
 CardText &CardText::operator=(const CardText &other) noexcept
 {
     CardText copy(other);
-    std::swap(m_block, copy.m_block);
+    std::swap(m_text, copy.m_text);
     return *this;
 }
 
 CardText &CardText::operator=(CardText &&other) noexcept
 {
-    std::swap(m_block, other.m_block);
+    std::swap(m_text, other.m_text);
     return *this;
 }
 
 CardText::~CardText()
 {
-    Block::release(m_block);
-}
-
-CardText CardText::fromUtf8(std::string_view bytes)
-{
-    CardText text;
-    if (!bytes.empty())
-        text.m_block = Block::make(bytes);
-    return text;
+    if (m_text)
+        m_text->chunk()->release();
 }
 
 QString CardText::toString() const
@@ -83,13 +107,42 @@ QString CardText::toString() const
 
 std::string_view CardText::utf8() const
 {
-    return m_block ? std::string_view(m_block->bytes(), m_block->size) : std::string_view();
+    return m_text ? std::string_view(m_text->bytes(), m_text->size) : std::string_view();
 }
 
 bool operator==(const CardText &a, const QString &b) noexcept
 {
     const std::string_view bytes = a.utf8();
     return QAnyStringView::equal(QUtf8StringView(bytes.data(), qsizetype(bytes.size())), b);
+}
+
+CardText::Pool::~Pool()
+{
+    if (m_chunk)
+        m_chunk->release();
+}
+
+CardText CardText::Pool::add(std::string_view utf8)
+{
+    if (utf8.empty())
+        return CardText();
+    const size_t room = Header::room(utf8.size());
+    if (!m_chunk || m_chunk->capacity - m_chunk->used < room) {
+        // Chunks as large as what is still expected, within bounds, so a small document takes little.
+        const size_t expected = size_t(std::max<qsizetype>(m_expected, 0));
+        Chunk *next = Chunk::make(std::max(room, std::clamp(expected, m_smallest, largestChunk)));
+        if (m_chunk)
+            m_chunk->release();
+        m_chunk = next;
+    }
+    if (utf8.size() > std::numeric_limits<quint32>::max())
+        throw std::bad_alloc();
+    auto *header = new (m_chunk->start() + m_chunk->used) Header{quint32(utf8.size()), m_chunk->used};
+    std::memcpy(header + 1, utf8.data(), utf8.size());
+    m_chunk->used += quint32(room);
+    m_chunk->keep();
+    m_expected -= qsizetype(room);
+    return CardText(header);
 }
 
 size_t qHash(const CardText &text, size_t seed) noexcept

@@ -4,8 +4,10 @@
 #include "HandEditCheck.h"
 #include "JsonSyntax.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <numeric>
 #include <simdjson.h>
 #include <string_view>
 
@@ -41,6 +43,9 @@ QString kindName(element_type type)
 class Reader
 {
 public:
+    // The texts take no more than the document, which has quotes and names around them.
+    explicit Reader(qsizetype documentBytes) : m_texts(documentBytes) {}
+
     std::optional<Error> failure;
 
     void fail(const QString &text)
@@ -82,7 +87,7 @@ public:
         std::string_view view;
         if (!utf8(value, member, place, view))
             return false;
-        out = CardText::fromUtf8(view);
+        out = m_texts.add(view);
         return true;
     }
 
@@ -96,7 +101,7 @@ public:
         return text(value, member, place, out.emplace());
     }
 
-    bool whyNot(element value, const Place &place, std::optional<QMap<QString, QString>> &out)
+    bool whyNot(element value, const Place &place, std::optional<WhyNotMap> &out)
     {
         if (value.is_null()) {
             out.reset();
@@ -107,21 +112,31 @@ public:
             wrongKind(u"whyNot"_s, "an object of texts", value.type(), place);
             return false;
         }
-        QMap<QString, QString> map;
-        for (auto [key, explanation] : object) {
-            QString letter = fromUtf8(key);
-            // One search finds a repeat, which is skipped, and where a new letter goes.
-            const auto next = map.lowerBound(letter);
-            if (next != map.end() && next.key() == letter)
+        // A letter given twice keeps its first explanation; the second is not even checked.
+        QVarLengthArray<std::pair<std::string_view, element>, 8> members;
+        for (auto [key, explanation] : object)
+            members.append({key, explanation});
+        QVarLengthArray<qsizetype, 8> order(members.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](qsizetype a, qsizetype b) { return members[a].first < members[b].first; });
+        QVarLengthArray<bool, 8> repeated(members.size(), false);
+        for (qsizetype i = 1; i < order.size(); ++i)
+            repeated[order[i]] = members[order[i]].first == members[order[i - 1]].first;
+        QList<WhyNotMap::Entry> entries;
+        entries.reserve(members.size());
+        for (qsizetype i = 0; i < members.size(); ++i) {
+            if (repeated[i])
                 continue;
             std::string_view view;
-            if (explanation.get(view) != simdjson::SUCCESS) {
-                wrongKind(u"whyNot\u201d \u2192 \u201c"_s + letter, "a text", explanation.type(), place);
+            if (members[i].second.get(view) != simdjson::SUCCESS) {
+                wrongKind(u"whyNot\u201d \u2192 \u201c"_s + fromUtf8(members[i].first), "a text",
+                          members[i].second.type(), place);
                 return false;
             }
-            map.insert(next, letter, fromUtf8(view));
+            entries.append({m_texts.add(members[i].first), m_texts.add(view)});
         }
-        out = std::move(map);
+        out = WhyNotMap::fromEntries(std::move(entries));
         return true;
     }
 
@@ -252,6 +267,9 @@ public:
         }
         return file;
     }
+
+private:
+    CardText::Pool m_texts;
 };
 
 // simdjson rejects numbers beyond 64-bit integers and doubles, which JSON allows. The records hold
@@ -336,7 +354,7 @@ Result<DeckFile> read(QByteArrayView bytes, QStringList *warnings)
     }
     if (code != simdjson::SUCCESS)
         return syntaxError(bytes, code);
-    Reader reader;
+    Reader reader(bytes.size());
     auto document = reader.document(root);
     if (!document)
         return *reader.failure;
@@ -368,8 +386,8 @@ QByteArray write(const DeckFile &document)
             putOptional(object, "why", card.why);
             if (card.whyNot) {
                 ordered_json whyNot = ordered_json::object();
-                for (auto it = card.whyNot->cbegin(); it != card.whyNot->cend(); ++it)
-                    whyNot[it.key().toStdString()] = utf8(it.value());
+                for (const auto &[letter, explanation] : *card.whyNot)
+                    whyNot[std::string(letter.utf8())] = utf8(explanation);
                 object["whyNot"] = std::move(whyNot);
             }
             putOptional(object, "keyDoubt", card.keyDoubt);

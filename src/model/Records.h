@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CardText.h"
+#include "WhyNotMap.h"
 
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -16,7 +16,7 @@ struct Card
     std::optional<CardText> video = {};
     std::optional<CardText> backImage = {};
     std::optional<CardText> why = {};
-    std::optional<QMap<QString, QString>> whyNot = {}; // option letter -> explanation
+    std::optional<WhyNotMap> whyNot = {};
     std::optional<CardText> keyDoubt = {};
 
     friend bool operator==(const Card &, const Card &) = default;
