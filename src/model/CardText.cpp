@@ -28,9 +28,9 @@ struct CardText::Chunk
 
     void keep() { references.fetch_add(1, std::memory_order_relaxed); }
 
-    void release() noexcept
+    void release(quint32 count = 1) noexcept
     {
-        if (references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        if (references.fetch_sub(count, std::memory_order_acq_rel) == count) {
             this->~Chunk();
             ::operator delete(this);
         }
@@ -118,8 +118,15 @@ bool operator==(const CardText &a, const QString &b) noexcept
 
 CardText::Pool::~Pool()
 {
+    letGo();
+}
+
+void CardText::Pool::letGo()
+{
+    // Its own reference and those it took for texts it did not add.
     if (m_chunk)
-        m_chunk->release();
+        m_chunk->release(quint32(m_prepaid) + 1);
+    m_chunk = nullptr;
 }
 
 CardText CardText::Pool::add(std::string_view utf8)
@@ -131,16 +138,19 @@ CardText CardText::Pool::add(std::string_view utf8)
         // Chunks as large as what is still expected, within bounds, so a small document takes little.
         const size_t expected = size_t(std::max<qsizetype>(m_expected, 0));
         Chunk *next = Chunk::make(std::max(room, std::clamp(expected, m_smallest, largestChunk)));
-        if (m_chunk)
-            m_chunk->release();
+        letGo();
         m_chunk = next;
+        // One reference for each text the chunk can hold, taken at once: a count changed per text
+        // is a locked instruction per text.
+        m_prepaid = m_chunk->capacity / Header::room(1) + 1;
+        m_chunk->references.fetch_add(quint32(m_prepaid), std::memory_order_relaxed);
     }
     if (utf8.size() > std::numeric_limits<quint32>::max())
         throw std::bad_alloc();
     auto *header = new (m_chunk->start() + m_chunk->used) Header{quint32(utf8.size()), m_chunk->used};
     std::memcpy(header + 1, utf8.data(), utf8.size());
     m_chunk->used += quint32(room);
-    m_chunk->keep();
+    --m_prepaid;
     m_expected -= qsizetype(room);
     return CardText(header);
 }

@@ -48,7 +48,10 @@ public:
     private:
         friend class CardText;
 
+        void letGo();
+
         Chunk *m_chunk = nullptr;
+        size_t m_prepaid = 0; // references to m_chunk taken for texts still to be added
         qsizetype m_expected;
         size_t m_smallest = 1024; // so that a run of texts past the expected bytes takes few chunks
     };

@@ -7,7 +7,6 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <nlohmann/json.hpp>
-#include <numeric>
 #include <simdjson.h>
 #include <string_view>
 
@@ -112,29 +111,38 @@ public:
             wrongKind(u"whyNot"_s, "an object of texts", value.type(), place);
             return false;
         }
-        // A letter given twice keeps its first explanation; the second is not even checked.
-        QVarLengthArray<std::pair<std::string_view, element>, 8> members;
+        // A letter given twice keeps its first explanation; the second is not even checked. Sorted
+        // by letter, then by place, in place: most cards have a few letters.
+        struct Member
+        {
+            std::string_view letter;
+            qsizetype at;
+            element explanation;
+        };
+        QVarLengthArray<Member, 8> members;
         for (auto [key, explanation] : object)
-            members.append({key, explanation});
-        QVarLengthArray<qsizetype, 8> order(members.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](qsizetype a, qsizetype b) { return members[a].first < members[b].first; });
-        QVarLengthArray<bool, 8> repeated(members.size(), false);
-        for (qsizetype i = 1; i < order.size(); ++i)
-            repeated[order[i]] = members[order[i]].first == members[order[i - 1]].first;
+            members.append({key, members.size(), explanation});
+        std::sort(members.begin(), members.end(), [](const Member &a, const Member &b) {
+            return a.letter < b.letter || (a.letter == b.letter && a.at < b.at);
+        });
+        // The first fault in the document's order is the one reported.
+        const Member *fault = nullptr;
+        for (qsizetype i = 0; i < members.size(); ++i) {
+            const bool repeated = i > 0 && members[i].letter == members[i - 1].letter;
+            if (!repeated && !members[i].explanation.is_string() && (!fault || members[i].at < fault->at))
+                fault = &members[i];
+        }
+        if (fault) {
+            wrongKind(u"whyNot\u201d \u2192 \u201c"_s + fromUtf8(fault->letter), "a text",
+                      fault->explanation.type(), place);
+            return false;
+        }
         QList<WhyNotMap::Entry> entries;
         entries.reserve(members.size());
         for (qsizetype i = 0; i < members.size(); ++i) {
-            if (repeated[i])
-                continue;
-            std::string_view view;
-            if (members[i].second.get(view) != simdjson::SUCCESS) {
-                wrongKind(u"whyNot\u201d \u2192 \u201c"_s + fromUtf8(members[i].first), "a text",
-                          members[i].second.type(), place);
-                return false;
-            }
-            entries.append({m_texts.add(members[i].first), m_texts.add(view)});
+            if (i == 0 || members[i].letter != members[i - 1].letter)
+                entries.append({m_texts.add(members[i].letter),
+                                m_texts.add(members[i].explanation.get_string().value_unsafe())});
         }
         out = WhyNotMap::fromEntries(std::move(entries));
         return true;
@@ -231,10 +239,9 @@ public:
         out.cards.reserve(qsizetype(cards.size()));
         for (element cardValue : cards) {
             place.card = out.cards.size();
-            Card card;
-            if (!this->card(cardValue, place, card))
+            // Read in place: a fault drops the whole document anyway.
+            if (!this->card(cardValue, place, out.cards.emplace_back()))
                 return false;
-            out.cards.append(std::move(card));
         }
         return true;
     }
@@ -260,10 +267,9 @@ public:
         DeckFile file;
         file.decks.reserve(qsizetype(decks.size()));
         for (element deckValue : decks) {
-            Deck deck;
-            if (!this->deck(deckValue, Place{file.decks.size(), {}, false, -1}, deck))
+            const qsizetype at = file.decks.size();
+            if (!this->deck(deckValue, Place{at, {}, false, -1}, file.decks.emplace_back()))
                 return std::nullopt;
-            file.decks.append(std::move(deck));
         }
         return file;
     }

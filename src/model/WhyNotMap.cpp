@@ -25,10 +25,14 @@ WhyNotMap::WhyNotMap(const QMap<QString, QString> &map)
 
 WhyNotMap WhyNotMap::fromEntries(QList<Entry> entries)
 {
-    // Stable, so the first of equal letters stays first and is the one kept.
-    std::stable_sort(entries.begin(), entries.end(), byLetter);
-    const auto same = [](const Entry &a, const Entry &b) { return a.first == b.first; };
-    entries.erase(std::unique(entries.begin(), entries.end(), same), entries.end());
+    // The reader hands them in sorted, one of each letter.
+    const auto notAfter = [](const Entry &a, const Entry &b) { return !byLetter(a, b); };
+    if (std::adjacent_find(entries.cbegin(), entries.cend(), notAfter) != entries.cend()) {
+        // Stable, so the first of equal letters stays first and is the one kept.
+        std::stable_sort(entries.begin(), entries.end(), byLetter);
+        const auto same = [](const Entry &a, const Entry &b) { return a.first == b.first; };
+        entries.erase(std::unique(entries.begin(), entries.end(), same), entries.end());
+    }
     WhyNotMap map;
     map.m_entries = std::move(entries);
     return map;
