@@ -4,6 +4,7 @@
 
 #include <QAnyStringView>
 #include <QHashFunctions>
+#include <QStringDecoder>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -88,21 +89,41 @@ CardText &CardText::operator=(const CardText &other) noexcept
     return *this;
 }
 
-CardText &CardText::operator=(CardText &&other) noexcept
+void CardText::release() noexcept
 {
-    std::swap(m_text, other.m_text);
-    return *this;
-}
-
-CardText::~CardText()
-{
-    if (m_text)
-        m_text->chunk()->release();
+    m_text->chunk()->release();
 }
 
 QString CardText::toString() const
 {
     return DeckFormat::fromUtf8(utf8());
+}
+
+void CardText::appendTo(QString &text) const
+{
+    const std::string_view bytes = utf8();
+    // Most texts are ASCII, which Latin-1 widens fastest; the OR of all bytes, eight at a time, says so.
+    quint64 any = 0;
+    size_t at = 0;
+    for (; at + sizeof(quint64) <= bytes.size(); at += sizeof(quint64)) {
+        quint64 word;
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        any |= word;
+    }
+    for (; at < bytes.size(); ++at)
+        any |= quint8(bytes[at]);
+    if ((any & 0x8080'8080'8080'8080) == 0) {
+        text.append(QLatin1StringView(bytes.data(), qsizetype(bytes.size())));
+        return;
+    }
+    const qsizetype start = text.size();
+    // UTF-8 takes at least as many bytes as UTF-16 takes units.
+    text.resize(start + qsizetype(bytes.size()));
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QChar *end =
+        decoder.appendToBuffer(text.data() + start, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    text.resize(end - text.constData());
 }
 
 std::string_view CardText::utf8() const

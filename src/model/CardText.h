@@ -21,10 +21,21 @@ public:
     CardText(const CardText &other) noexcept;
     CardText(CardText &&other) noexcept : m_text(std::exchange(other.m_text, nullptr)) {}
     CardText &operator=(const CardText &other) noexcept;
-    CardText &operator=(CardText &&other) noexcept;
-    ~CardText();
+    CardText &operator=(CardText &&other) noexcept
+    {
+        std::swap(m_text, other.m_text);
+        return *this;
+    }
+    // Inline, so that the many empty and moved-from texts cost no call.
+    ~CardText()
+    {
+        if (m_text)
+            release();
+    }
 
     QString toString() const;
+    // The same without a QString of its own, for keys built in one buffer.
+    void appendTo(QString &text) const;
     std::string_view utf8() const;
     bool isEmpty() const { return m_text == nullptr; }
 
@@ -58,8 +69,10 @@ public:
 
 private:
     explicit CardText(const Header *text) : m_text(text) {}
+    void release() noexcept;
 
     const Header *m_text = nullptr; // null for the empty text
 };
 
 size_t qHash(const CardText &text, size_t seed = 0) noexcept;
+Q_DECLARE_TYPEINFO(CardText, Q_RELOCATABLE_TYPE);

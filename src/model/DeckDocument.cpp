@@ -371,7 +371,8 @@ Result<DeckFile> read(QByteArrayView bytes, QStringList *warnings)
 
 void releaseBuffers()
 {
-    constexpr size_t largestKeptCapacity = 1 << 20;
+    // Enough for the sample decks; a document of 0.5 MB left 7 MB of buffers allocated.
+    constexpr size_t largestKeptCapacity = 64 << 10;
     if (parser().capacity() > largestKeptCapacity)
         parser() = simdjson::dom::parser();
 }

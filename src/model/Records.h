@@ -22,6 +22,9 @@ struct Card
     friend bool operator==(const Card &, const Card &) = default;
 };
 
+// Its texts are pointers, so a list of cards moves them as bytes.
+Q_DECLARE_TYPEINFO(Card, Q_RELOCATABLE_TYPE);
+
 // A named list of cards, identified by `id` (ids are not checked for uniqueness).
 struct Deck
 {

@@ -32,6 +32,9 @@ private Q_SLOTS:
         QCOMPARE(kept.isEmpty(), text.isEmpty());
         QCOMPARE(QByteArray(kept.utf8().data(), qsizetype(kept.utf8().size())), text.toUtf8());
         QVERIFY(!(kept == text + u'!'));
+        QString key = u"deck|"_s;
+        kept.appendTo(key);
+        QCOMPARE(key, u"deck|"_s + text);
     }
 
     // Texts of one pool span several chunks; each chunk lives as long as its last text, whatever
