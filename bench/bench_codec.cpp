@@ -1,5 +1,5 @@
 // Reading and writing the deck document, in MB/s. Each read is measured beside simdjson's raw DOM
-// parse of the same bytes (the limit for any reader built on it); the goal is half its speed.
+// parse of the same bytes (the limit for any reader built on it); the goal is 0.6 of its speed.
 
 #include "BenchData.h"
 #include "DeckDocument.h"

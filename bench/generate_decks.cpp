@@ -1,5 +1,6 @@
-// Writes the benchmark documents (1,000, 20,000 and 100,000 cards in decks of 100) and, beside
-// each, a preferences folder whose "leitner" map holds a box for every card.
+// Writes the benchmark documents (1,000, 20,000, 100,000 and 300,000 cards in decks of 100, with
+// realistic texts and with short ones) and, beside each of the first three with realistic texts, a
+// preferences folder whose "leitner" map holds a box for every card.
 // Deterministic: the same seed gives the same bytes on every run.
 
 #include "BenchData.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QSaveFile>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -101,16 +103,17 @@ public:
         const int optionCount = between(3, 5);
         const int right = between(0, optionCount - 1);
         Card card;
-        card.front = question(40, 160, foreign);
+        QString front = question(40, 160, foreign);
         QMap<QString, QString> whyNot;
         for (int option = 0; option < optionCount; ++option) {
             const QString line = letters.at(option) + u". "_s + words(5, 60, foreign);
-            card.front += u'\n' + line;
+            front += u'\n' + line;
             if (option == right)
                 card.back = line;
             else
                 whyNot.insert(letters.at(option), words(20, 120, foreign));
         }
+        card.front = front;
         card.why = words(40, 200, foreign);
         card.whyNot = std::move(whyNot);
         if (chance(50))
@@ -118,7 +121,10 @@ public:
         return card;
     }
 
-    DeckFile document(int cardCount)
+    // A word list's entry: a few words asked, a word or two answered.
+    Card shortCard(bool foreign) { return Card{words(12, 80, foreign), words(3, 40, foreign)}; }
+
+    DeckFile document(int cardCount, BenchData::Texts texts)
     {
         DeckFile file;
         for (int first = 0; first < cardCount; first += BenchData::cardsPerDeck) {
@@ -128,7 +134,10 @@ public:
             deck.name = words(8, 40, chance(10));
             for (int index = first; index < first + BenchData::cardsPerDeck; ++index) {
                 const bool foreign = chance(10);
-                deck.cards.append(chance(15) ? letteredCard(foreign) : plainCard(index, foreign));
+                if (texts == BenchData::Texts::Short)
+                    deck.cards.append(shortCard(foreign));
+                else
+                    deck.cards.append(chance(15) ? letteredCard(foreign) : plainCard(index, foreign));
             }
             file.decks.append(std::move(deck));
         }
@@ -147,6 +156,21 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
+bool writeBoxes(const QString &folder, int cards, const DeckFile &document, Writer &writer)
+{
+    LeitnerSync::Boxes boxes;
+    for (const Deck &deck : document.decks) {
+        for (const Card &card : deck.cards)
+            boxes.insert(StudyProgress::key(deck, card), writer.box());
+    }
+    Preferences preferences(BenchData::preferencesPath(folder, cards));
+    if (StudyProgress::writeBoxes(preferences, boxes) && StudyProgress::readBoxes(preferences) == boxes)
+        return true;
+    std::fprintf(stderr, "cannot write the boxes in %s\n",
+                 qPrintable(BenchData::preferencesPath(folder, cards)));
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -156,31 +180,24 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot create %s\n", qPrintable(folder));
         return 1;
     }
-    for (const int cards : BenchData::cardCounts) {
-        Writer writer(0x5eed'0000 + std::uint64_t(cards));
-        const DeckFile document = writer.document(cards);
-        const QByteArray bytes = DeckDocument::write(document);
-        const QString documentPath = BenchData::documentPath(folder, cards);
-        if (!writeFile(documentPath, bytes)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(documentPath));
-            return 1;
+    for (const int cards : BenchData::memoryCardCounts) {
+        for (const auto texts : {BenchData::Texts::Realistic, BenchData::Texts::Short}) {
+            const bool realistic = texts == BenchData::Texts::Realistic;
+            Writer writer((realistic ? 0x5eed'0000 : 0x5407'0000) + std::uint64_t(cards));
+            const DeckFile document = writer.document(cards, texts);
+            const QByteArray bytes = DeckDocument::write(document);
+            const QString documentPath = BenchData::documentPath(folder, cards, texts);
+            if (!writeFile(documentPath, bytes)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(documentPath));
+                return 1;
+            }
+            const bool withBoxes =
+                realistic && std::ranges::find(BenchData::cardCounts, cards) != BenchData::cardCounts.end();
+            if (withBoxes && !writeBoxes(folder, cards, document, writer))
+                return 1;
+            std::printf("%s: %d cards, %lld bytes%s\n", qPrintable(documentPath), cards,
+                        qlonglong(bytes.size()), withBoxes ? ", a box for each" : "");
         }
-
-        LeitnerSync::Boxes boxes;
-        for (const Deck &deck : document.decks) {
-            for (const Card &card : deck.cards)
-                boxes.insert(StudyProgress::key(deck, card), writer.box());
-        }
-        Preferences preferences(BenchData::preferencesPath(folder, cards));
-        if (!StudyProgress::writeBoxes(preferences, boxes))
-            return 1;
-        if (StudyProgress::readBoxes(preferences) != boxes) {
-            std::fprintf(stderr, "cannot write the boxes in %s\n",
-                         qPrintable(BenchData::preferencesPath(folder, cards)));
-            return 1;
-        }
-        std::printf("%s: %d cards, %lld bytes, %lld boxes\n", qPrintable(documentPath), cards,
-                    qlonglong(bytes.size()), qlonglong(boxes.size()));
     }
     return 0;
 }

@@ -56,7 +56,7 @@ QString oneLine(QString side)
 void printCards(const QList<Card> &cards)
 {
     for (const Card &card : cards)
-        printLine(stdout, oneLine(card.front) + u'\t' + oneLine(card.back));
+        printLine(stdout, oneLine(card.front.toString()) + u'\t' + oneLine(card.back.toString()));
 }
 
 // Saves `cards` as the screen does: a new deck, or new fronts merged into the deck of that id.

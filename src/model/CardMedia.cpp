@@ -5,7 +5,10 @@
 
 bool CardMedia::frontPlaysVideo(const Card &card)
 {
-    return card.video && !card.video->trimmed().isEmpty() && QUrl(*card.video, QUrl::StrictMode).isValid();
+    if (!card.video)
+        return false;
+    const QString address = card.video->toString();
+    return !address.trimmed().isEmpty() && QUrl(address, QUrl::StrictMode).isValid();
 }
 
 bool CardMedia::frontShowsMedia(const Card &card)

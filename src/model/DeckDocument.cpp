@@ -4,6 +4,7 @@
 #include "HandEditCheck.h"
 #include "JsonSyntax.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
@@ -41,6 +42,9 @@ QString kindName(element_type type)
 class Reader
 {
 public:
+    // The texts take no more than the document, which has quotes and names around them.
+    explicit Reader(qsizetype documentBytes) : m_texts(documentBytes) {}
+
     std::optional<Error> failure;
 
     void fail(const QString &text)
@@ -60,32 +64,43 @@ public:
                                                               QLatin1StringView(expected), kindName(found)));
     }
 
+    bool utf8(element value, const char *member, const Place &place, std::string_view &out)
+    {
+        if (value.get(out) == simdjson::SUCCESS)
+            return true;
+        wrongKind(QLatin1StringView(member), "a text", value.type(), place);
+        return false;
+    }
+
     bool text(element value, const char *member, const Place &place, QString &out)
     {
         std::string_view view;
-        if (value.get(view) != simdjson::SUCCESS) {
-            wrongKind(QLatin1StringView(member), "a text", value.type(), place);
+        if (!utf8(value, member, place, view))
             return false;
-        }
         out = fromUtf8(view);
         return true;
     }
 
+    bool text(element value, const char *member, const Place &place, CardText &out)
+    {
+        std::string_view view;
+        if (!utf8(value, member, place, view))
+            return false;
+        out = m_texts.add(view);
+        return true;
+    }
+
     // null reads as absent; any other kind but text is a fault.
-    bool optionalText(element value, const char *member, const Place &place, std::optional<QString> &out)
+    bool optionalText(element value, const char *member, const Place &place, std::optional<CardText> &out)
     {
         if (value.is_null()) {
             out.reset();
             return true;
         }
-        QString content;
-        if (!text(value, member, place, content))
-            return false;
-        out = std::move(content);
-        return true;
+        return text(value, member, place, out.emplace());
     }
 
-    bool whyNot(element value, const Place &place, std::optional<QMap<QString, QString>> &out)
+    bool whyNot(element value, const Place &place, std::optional<WhyNotMap> &out)
     {
         if (value.is_null()) {
             out.reset();
@@ -96,21 +111,40 @@ public:
             wrongKind(u"whyNot"_s, "an object of texts", value.type(), place);
             return false;
         }
-        QMap<QString, QString> map;
-        for (auto [key, explanation] : object) {
-            QString letter = fromUtf8(key);
-            // One search finds a repeat, which is skipped, and where a new letter goes.
-            const auto next = map.lowerBound(letter);
-            if (next != map.end() && next.key() == letter)
-                continue;
-            std::string_view view;
-            if (explanation.get(view) != simdjson::SUCCESS) {
-                wrongKind(u"whyNot\u201d \u2192 \u201c"_s + letter, "a text", explanation.type(), place);
-                return false;
-            }
-            map.insert(next, letter, fromUtf8(view));
+        // A letter given twice keeps its first explanation; the second is not even checked. Sorted
+        // by letter, then by place, in place: most cards have a few letters.
+        struct Member
+        {
+            std::string_view letter;
+            qsizetype at;
+            element explanation;
+        };
+        QVarLengthArray<Member, 8> members;
+        for (auto [key, explanation] : object)
+            members.append({key, members.size(), explanation});
+        std::sort(members.begin(), members.end(), [](const Member &a, const Member &b) {
+            return a.letter < b.letter || (a.letter == b.letter && a.at < b.at);
+        });
+        // The first fault in the document's order is the one reported.
+        const Member *fault = nullptr;
+        for (qsizetype i = 0; i < members.size(); ++i) {
+            const bool repeated = i > 0 && members[i].letter == members[i - 1].letter;
+            if (!repeated && !members[i].explanation.is_string() && (!fault || members[i].at < fault->at))
+                fault = &members[i];
         }
-        out = std::move(map);
+        if (fault) {
+            wrongKind(u"whyNot\u201d \u2192 \u201c"_s + fromUtf8(fault->letter), "a text",
+                      fault->explanation.type(), place);
+            return false;
+        }
+        QList<WhyNotMap::Entry> entries;
+        entries.reserve(members.size());
+        for (qsizetype i = 0; i < members.size(); ++i) {
+            if (i == 0 || members[i].letter != members[i - 1].letter)
+                entries.append({m_texts.add(members[i].letter),
+                                m_texts.add(members[i].explanation.get_string().value_unsafe())});
+        }
+        out = WhyNotMap::fromEntries(std::move(entries));
         return true;
     }
 
@@ -205,10 +239,9 @@ public:
         out.cards.reserve(qsizetype(cards.size()));
         for (element cardValue : cards) {
             place.card = out.cards.size();
-            Card card;
-            if (!this->card(cardValue, place, card))
+            // Read in place: a fault drops the whole document anyway.
+            if (!this->card(cardValue, place, out.cards.emplace_back()))
                 return false;
-            out.cards.append(std::move(card));
         }
         return true;
     }
@@ -234,13 +267,15 @@ public:
         DeckFile file;
         file.decks.reserve(qsizetype(decks.size()));
         for (element deckValue : decks) {
-            Deck deck;
-            if (!this->deck(deckValue, Place{file.decks.size(), {}, false, -1}, deck))
+            const qsizetype at = file.decks.size();
+            if (!this->deck(deckValue, Place{at, {}, false, -1}, file.decks.emplace_back()))
                 return std::nullopt;
-            file.decks.append(std::move(deck));
         }
         return file;
     }
+
+private:
+    CardText::Pool m_texts;
 };
 
 // simdjson rejects numbers beyond 64-bit integers and doubles, which JSON allows. The records hold
@@ -296,7 +331,12 @@ nlohmann::ordered_json utf8(const QString &text)
     return text.toStdString();
 }
 
-void putOptional(nlohmann::ordered_json &object, const char *member, const std::optional<QString> &text)
+nlohmann::ordered_json utf8(const CardText &text)
+{
+    return std::string(text.utf8());
+}
+
+void putOptional(nlohmann::ordered_json &object, const char *member, const std::optional<CardText> &text)
 {
     if (text)
         object[member] = utf8(*text);
@@ -320,7 +360,7 @@ Result<DeckFile> read(QByteArrayView bytes, QStringList *warnings)
     }
     if (code != simdjson::SUCCESS)
         return syntaxError(bytes, code);
-    Reader reader;
+    Reader reader(bytes.size());
     auto document = reader.document(root);
     if (!document)
         return *reader.failure;
@@ -331,7 +371,8 @@ Result<DeckFile> read(QByteArrayView bytes, QStringList *warnings)
 
 void releaseBuffers()
 {
-    constexpr size_t largestKeptCapacity = 1 << 20;
+    // Enough for the sample decks; a document of 0.5 MB left 7 MB of buffers allocated.
+    constexpr size_t largestKeptCapacity = 64 << 10;
     if (parser().capacity() > largestKeptCapacity)
         parser() = simdjson::dom::parser();
 }
@@ -352,8 +393,8 @@ QByteArray write(const DeckFile &document)
             putOptional(object, "why", card.why);
             if (card.whyNot) {
                 ordered_json whyNot = ordered_json::object();
-                for (auto it = card.whyNot->cbegin(); it != card.whyNot->cend(); ++it)
-                    whyNot[it.key().toStdString()] = utf8(it.value());
+                for (const auto &[letter, explanation] : *card.whyNot)
+                    whyNot[std::string(letter.utf8())] = utf8(explanation);
                 object["whyNot"] = std::move(whyNot);
             }
             putOptional(object, "keyDoubt", card.keyDoubt);
@@ -367,7 +408,8 @@ QByteArray write(const DeckFile &document)
     }
     ordered_json root = ordered_json::object();
     root["decks"] = std::move(decks);
-    // QString::toStdString always yields valid UTF-8, so the replace handler never fires in practice.
+    // Card texts are UTF-8 checked by the reader or made by QString::toUtf8, so the replace handler
+    // never fires in practice.
     std::string text = root.dump(2, ' ', false, ordered_json::error_handler_t::replace);
     text += '\n';
     return QByteArray(text.data(), qsizetype(text.size()));

@@ -16,8 +16,8 @@ namespace DeckDocument {
 // is kept), an id two decks share, an empty id or name. Looking for them slows the read.
 Result<DeckFile> read(QByteArrayView bytes, QStringList *warnings = nullptr);
 
-// Lets go of the reader's buffers on this thread when a large document grew them: they hold
-// about twice its size. Reading again re-allocates them.
+// Lets go of the reader's buffers on this thread unless the document was small: they take many
+// times its size. Reading again re-allocates them.
 void releaseBuffers();
 
 // Pretty-printed, members in their fixed order, absent fields left out, slashes unescaped, UTF-8 text.

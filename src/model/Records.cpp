@@ -4,20 +4,9 @@
 
 namespace {
 
-size_t hashOptional(const std::optional<QString> &text, size_t seed)
+template<typename T> size_t hashOptional(const std::optional<T> &value, size_t seed)
 {
-    return text ? qHash(*text, seed) : qHash(0x5eed, seed);
-}
-
-size_t hashOptional(const std::optional<QMap<QString, QString>> &map, size_t seed)
-{
-    if (!map)
-        return qHash(0x5eed, seed);
-    // QMap iterates in key order, so equal maps hash alike.
-    size_t hash = seed;
-    for (auto it = map->cbegin(); it != map->cend(); ++it)
-        hash = qHashMulti(hash, it.key(), it.value());
-    return hash;
+    return value ? qHash(*value, seed) : qHash(0x5eed, seed);
 }
 
 } // namespace

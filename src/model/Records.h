@@ -1,24 +1,29 @@
 #pragma once
 
+#include "CardText.h"
+#include "WhyNotMap.h"
+
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <optional>
 
 // One flashcard. Optional fields are absent, which is not the same as an empty text.
 struct Card
 {
-    QString front;
-    QString back;
-    std::optional<QString> image = {};
-    std::optional<QString> video = {};
-    std::optional<QString> backImage = {};
-    std::optional<QString> why = {};
-    std::optional<QMap<QString, QString>> whyNot = {}; // option letter -> explanation
-    std::optional<QString> keyDoubt = {};
+    CardText front;
+    CardText back;
+    std::optional<CardText> image = {};
+    std::optional<CardText> video = {};
+    std::optional<CardText> backImage = {};
+    std::optional<CardText> why = {};
+    std::optional<WhyNotMap> whyNot = {};
+    std::optional<CardText> keyDoubt = {};
 
     friend bool operator==(const Card &, const Card &) = default;
 };
+
+// Its texts are pointers, so a list of cards moves them as bytes.
+Q_DECLARE_TYPEINFO(Card, Q_RELOCATABLE_TYPE);
 
 // A named list of cards, identified by `id` (ids are not checked for uniqueness).
 struct Deck

@@ -74,7 +74,9 @@ namespace StudyProgress {
 
 QString key(const Deck &deck, const Card &card)
 {
-    return deck.id + u'|' + card.front;
+    QString key = deck.id + u'|';
+    card.front.appendTo(key);
+    return key;
 }
 
 namespace {
@@ -147,7 +149,7 @@ int masteredCount(const Deck &deck, const QSet<QString> &masteredKeys)
     int count = 0;
     for (const Card &card : deck.cards) {
         cardKey.resize(prefix);
-        cardKey.append(card.front);
+        card.front.appendTo(cardKey);
         if (masteredKeys.contains(cardKey))
             ++count;
     }

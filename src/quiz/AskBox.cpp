@@ -123,7 +123,7 @@ QByteArray AskBox::body(const QString &ask) const
         {"question", utf8(QuizRun::questionText(m_question))},
         {"answer", utf8(QuizBuilder::labels(m_question, m_question.correct).join(u", "_s))},
         {"picked", utf8(QuizBuilder::labels(m_question, m_picked).join(u", "_s))},
-        {"why", utf8(m_question.card.why.value_or(QString()))},
+        {"why", utf8(m_question.card.why.value_or(CardText()).toString())},
         {"ask", utf8(ask)},
         {"history", std::move(history)},
     };

@@ -79,7 +79,7 @@ private:
 std::optional<QuizQuestion> borrowedFrom(const Card &card, const Candidates &candidates,
                                          QRandomGenerator &random)
 {
-    const QString answer = QuizText::trimmed(card.back);
+    const QString answer = QuizText::trimmed(card.back.toString());
     if (answer.isEmpty() || card.front.isEmpty())
         return std::nullopt;
     const std::optional<qsizetype> own = candidates.find(answer);
@@ -106,7 +106,7 @@ std::optional<QuizQuestion> borrowedFrom(const Card &card, const Candidates &can
     options.append(answer);
     const int at = int(random.bounded(quint32(options.size())));
     options.swapItemsAt(at, options.size() - 1);
-    return QuizQuestion{card, card.front, options, {at}};
+    return QuizQuestion{card, card.front.toString(), options, {at}};
 }
 
 } // namespace
@@ -135,7 +135,7 @@ QList<QuizQuestion> questions(const Deck &deck, QRandomGenerator &random)
     QStringList backs;
     backs.reserve(deck.cards.size());
     for (const Card &card : deck.cards)
-        backs.append(QuizText::trimmed(card.back));
+        backs.append(QuizText::trimmed(card.back.toString()));
     const Candidates candidates(backs);
 
     QList<QuizQuestion> result;
@@ -143,7 +143,7 @@ QList<QuizQuestion> questions(const Deck &deck, QRandomGenerator &random)
         if (!isTextCard(card))
             continue;
         std::optional<QuizQuestion> question = lettered(card);
-        if (!question && !looksLettered(card.front))
+        if (!question && !looksLettered(card.front.toString()))
             question = borrowedFrom(card, candidates, random);
         if (question)
             result.append(std::move(*question));
@@ -156,7 +156,8 @@ std::optional<QuizQuestion> lettered(const Card &card)
     QStringList stem;
     QStringList options;
     QStringList letters;
-    for (QStringView line : lines(card.front)) {
+    const QString front = card.front.toString();
+    for (QStringView line : lines(front)) {
         const QStringView trimmed = QuizText::trimmedHorizontal(line);
         const QRegularExpressionMatch option = optionLine().match(trimmed);
         if (option.hasMatch()) {
@@ -173,7 +174,8 @@ std::optional<QuizQuestion> lettered(const Card &card)
         return std::nullopt;
 
     QSet<QString> named;
-    for (QStringView line : lines(card.back)) {
+    const QString back = card.back.toString();
+    for (QStringView line : lines(back)) {
         const QRegularExpressionMatch option = optionLine().match(QuizText::trimmedHorizontal(line));
         if (option.hasMatch())
             named.insert(option.captured(1));

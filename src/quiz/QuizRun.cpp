@@ -271,7 +271,7 @@ QString QuizRun::verdict(const QuizQuestion &question, const QSet<int> &picked, 
         lines.append(u"The answer is "_s + answer);
     }
     if (question.card.why)
-        lines.append(*question.card.why);
+        lines.append(question.card.why->toString());
     return lines.join(u'\n');
 }
 
@@ -366,13 +366,13 @@ QString QuizRun::answerText() const
 QString QuizRun::why() const
 {
     const QuizQuestion *question = current();
-    return question && question->card.why ? *question->card.why : QString();
+    return question && question->card.why ? question->card.why->toString() : QString();
 }
 
 QString QuizRun::keyDoubt() const
 {
     const QuizQuestion *question = current();
-    return question && question->card.keyDoubt ? *question->card.keyDoubt : QString();
+    return question && question->card.keyDoubt ? question->card.keyDoubt->toString() : QString();
 }
 
 int QuizRun::percent() const

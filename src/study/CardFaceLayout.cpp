@@ -22,13 +22,13 @@ CardFaceLayout::Media CardFaceLayout::media(const Card &card, bool flipped)
 {
     if (flipped) {
         if (const auto &picture = card.backImage ? card.backImage : card.image)
-            return {MediaKind::Picture, *picture};
+            return {MediaKind::Picture, picture->toString()};
         return {};
     }
     if (CardMedia::frontPlaysVideo(card))
-        return {MediaKind::Video, *card.video};
+        return {MediaKind::Video, card.video->toString()};
     if (card.image)
-        return {MediaKind::Picture, *card.image};
+        return {MediaKind::Picture, card.image->toString()};
     return {};
 }
 

@@ -4,7 +4,7 @@ using namespace Qt::StringLiterals;
 
 CardSide CardSide::of(const Card &card, bool flipped)
 {
-    const QString &text = flipped ? card.back : card.front;
+    const QString text = (flipped ? card.back : card.front).toString();
     const CardFaceLayout::Media media = CardFaceLayout::media(card, flipped);
     return CardSide{
         .text = text,

@@ -171,7 +171,7 @@ void StudyRun::readCardAloud()
 QString StudyRun::front() const
 {
     const Card *card = current();
-    return card ? card->front : QString();
+    return card ? card->front.toString() : QString();
 }
 
 CardSide StudyRun::currentSide() const
@@ -224,7 +224,7 @@ void StudyRun::readCurrent()
 void StudyRun::speakShown()
 {
     if (const Card *card = current(); card && !m_closed)
-        m_speaker.speak(m_flipped ? card->back : card->front);
+        m_speaker.speak((m_flipped ? card->back : card->front).toString());
 }
 
 void StudyRun::update(const ShownSide &before)

@@ -40,7 +40,7 @@ const Deck *ImportChanges::existing(const DeckFile &document, const QString &id)
 // Cards of the set that repeat each other are all kept; only fronts already in the deck are left out.
 QList<Card> ImportChanges::freshCards(const Deck &deck) const
 {
-    QSet<QString> known;
+    QSet<CardText> known;
     for (const Card &card : deck.cards)
         known.insert(card.front);
     QList<Card> fresh;

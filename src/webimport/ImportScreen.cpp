@@ -131,7 +131,7 @@ QVariantList ImportScreen::preview() const
     QVariantList shown;
     if (const QList<Card> *found = cards()) {
         for (const Card &card : found->first(std::min<qsizetype>(previewSize, found->size())))
-            shown.append(QVariantMap{{u"front"_s, card.front}, {u"back"_s, card.back}});
+            shown.append(QVariantMap{{u"front"_s, card.front.toString()}, {u"back"_s, card.back.toString()}});
     }
     return shown;
 }

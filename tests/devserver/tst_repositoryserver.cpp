@@ -480,7 +480,7 @@ void RepositoryServerTest::sampleReadsAndItsPicturesAreServed()
         for (const Card &card : deck.cards) {
             for (const auto &picture : {card.image, card.backImage}) {
                 if (picture)
-                    pictures << *picture;
+                    pictures << picture->toString();
             }
             if (card.why && card.whyNot && !card.whyNot->isEmpty())
                 ++explained;

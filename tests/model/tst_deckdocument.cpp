@@ -223,6 +223,9 @@ void TestDeckDocument::rejectsInvalidDocuments_data()
         invalid + u"\u201cwhyNot\u201d \u2192 \u201cB\u201d"_s + card1 + u"a text, not a number."_s);
     row("whyNot maps a letter to null", cardsDocument(R"({"front":"Q","back":"A","whyNot":{"A":null}})"),
         invalid + u"\u201cwhyNot\u201d \u2192 \u201cA\u201d"_s + card1 + u"a text, not null."_s);
+    row("whyNot's first fault in the document, not in letter order",
+        cardsDocument(R"({"front":"Q","back":"A","whyNot":{"C":"x","B":1,"A":2,"A":"y"}})"),
+        invalid + u"\u201cwhyNot\u201d \u2192 \u201cB\u201d"_s + card1 + u"a text, not a number."_s);
 
     // Syntax errors say what is wrong in plain words, at its line and column (in characters).
     const auto syntax = [](const char *name, const QByteArray &json, const QString &where) {

@@ -305,7 +305,7 @@ private Q_SLOTS:
         Fixture f(deck);
         QCborMap boxes;
         for (int i = 0; i < 6; ++i)
-            boxes.insert(u"planets|"_s + deck.cards[i].front, 5 - i % 3);
+            boxes.insert(u"planets|"_s + deck.cards[i].front.toString(), 5 - i % 3);
         QVERIFY(f.preferences.set(StudyProgress::boxesKey, boxes));
         QSet<QStringList> orders;
         for (int attempt = 0; attempt < 20; ++attempt) {
@@ -313,7 +313,7 @@ private Q_SLOTS:
             QStringList fronts;
             for (const QuizQuestion &question : f.run.ordered()) {
                 seen.append(f.store.box(deck, question.card));
-                fronts.append(question.card.front);
+                fronts.append(question.card.front.toString());
             }
             QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
             orders.insert(fronts);

@@ -36,7 +36,7 @@ QStringList fronts(const QList<Card> &cards)
 {
     QStringList result;
     for (const Card &c : cards)
-        result.append(c.front);
+        result.append(c.front.toString());
     return result;
 }
 

@@ -181,7 +181,7 @@ private Q_SLOTS:
             const QString id = quillet({u"metadata"_s, u"mpris:trackid"_s});
             QVERIFY2(validPath.match(id).hasMatch(), qPrintable(id));
             QVERIFY(id.startsWith(u"'/com/vantrel/quillet/"_s));
-            const QString front = f.engine.queue().at(f.engine.index()).front;
+            const QString front = f.engine.queue().at(f.engine.index()).front.toString();
             QCOMPARE(idOfCard.value(front, id), id);
             idOfCard.insert(front, id);
             f.engine.next();
@@ -202,7 +202,7 @@ private Q_SLOTS:
         QCOMPARE(quillet({u"status"_s}), u"Paused"_s);
         quillet({u"play"_s});
         QTRY_VERIFY(!f.engine.paused());
-        QCOMPARE(f.synthesiser->lines.last(), u"The answer is: "_s + f.engine.queue().at(0).back);
+        QCOMPARE(f.synthesiser->lines.last(), u"The answer is: "_s + f.engine.queue().at(0).back.toString());
         QCOMPARE(f.engine.nowPlaying()->rate, 0.0);
         QCOMPARE(quillet({u"status"_s}), u"Playing"_s);
         // So the next play-pause pauses, as the desktop's button then says.

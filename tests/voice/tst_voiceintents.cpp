@@ -391,7 +391,8 @@ private Q_SLOTS:
             const auto card = std::find_if(planets.cards.cbegin(), planets.cards.cend(),
                                            [&](const Card &c) { return c.front == front; });
             QVERIFY(card != planets.cards.cend());
-            QCOMPARE(textOf(f.quizMe(u"planets"_s, card->back)), u"Correct! "_s + card->back + u'.');
+            QCOMPARE(textOf(f.quizMe(u"planets"_s, card->back.toString())),
+                     u"Correct! "_s + card->back.toString() + u'.');
             ++rightAnswers[StudyProgress::key(planets, *card)];
             ++exchanges;
             QCoreApplication::processEvents();

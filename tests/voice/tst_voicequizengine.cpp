@@ -25,7 +25,7 @@ QStringList fronts(const QList<Card> &cards)
 {
     QStringList result;
     for (const Card &card : cards)
-        result.append(card.front);
+        result.append(card.front.toString());
     return result;
 }
 
@@ -84,13 +84,13 @@ private Q_SLOTS:
         const Card first = f.engine.queue().at(0);
         QCOMPARE(f.lastLine(), first.front);
         QCOMPARE(*f.engine.nowPlaying(),
-                 (NowPlaying{u"Card 1 of 20"_s, u"Planets"_s, u"planets|"_s + first.front}));
+                 (NowPlaying{u"Card 1 of 20"_s, u"Planets"_s, u"planets|"_s + first.front.toString()}));
 
         QVERIFY(!f.gaps->pendingWait);
         f.synthesiser->finishCurrent();
         QCOMPARE(f.gaps->pendingWait, std::optional(4000ms));
         f.gaps->elapse();
-        QCOMPARE(f.lastLine(), u"The answer is: "_s + first.back);
+        QCOMPARE(f.lastLine(), u"The answer is: "_s + first.back.toString());
         QCOMPARE(f.title(), u"Card 1 of 20"_s);
 
         f.synthesiser->finishCurrent();
@@ -135,7 +135,7 @@ private Q_SLOTS:
         }
         QStringList said{introduction};
         if (firstCard)
-            said.append(f.engine.queue().at(0).front);
+            said.append(f.engine.queue().at(0).front.toString());
         QCOMPARE(f.synthesiser->lines, said);
         QCOMPARE(f.engine.index(), 0);
         QVERIFY(!f.gaps->pendingWait);
@@ -241,7 +241,7 @@ private Q_SLOTS:
 
         f.engine.togglePlayPause();
         QCOMPARE(f.synthesiser->lines.size(), said + 1);
-        QCOMPARE(f.lastLine(), u"The answer is: "_s + f.engine.queue().at(0).back);
+        QCOMPARE(f.lastLine(), u"The answer is: "_s + f.engine.queue().at(0).back.toString());
         QCOMPARE(f.engine.nowPlaying()->rate, 0.0);
         f.lineAndGap();
         QCOMPARE(f.title(), u"Card 2 of 3"_s);
@@ -254,8 +254,8 @@ private Q_SLOTS:
         f.engine.start(deckOf(3));
         f.engine.pause();
         f.engine.play();
-        QCOMPARE(f.synthesiser->lines,
-                 (QStringList{f.engine.queue().at(0).front, f.engine.queue().at(0).front}));
+        QCOMPARE(f.synthesiser->lines, (QStringList{f.engine.queue().at(0).front.toString(),
+                                                    f.engine.queue().at(0).front.toString()}));
         QCOMPARE(f.engine.nowPlaying()->rate, 1.0);
     }
 

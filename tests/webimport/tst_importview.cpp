@@ -404,7 +404,7 @@ void ImportViewTest::mergeAddsOnlyNewFrontsToTheStoredDeck()
     QCOMPARE(held->decks.size(), 1);
     QStringList fronts;
     for (const Card &card : held->decks.first().cards)
-        fronts.append(card.front + u'/' + card.back);
+        fronts.append(card.front.toString() + u'/' + card.back.toString());
     QCOMPARE(fronts,
              (QStringList{u"Front 2/Old back"_s, u"Front 5/Back 5"_s, u"Front 9/Back 9"_s,
                           u"Front 1/Back 1"_s, u"Front 3/Back 3"_s, u"Front 4/Back 4"_s, u"Front 6/Back 6"_s,

@@ -87,12 +87,13 @@ QCoro::Task<Result<IntentResult>> QuizMeIntent::perform(VoiceServices services) 
     const Card card = StudyProgress::cardsByBox(CardMedia::spokenDeck(loaded.value()),
                                                 services.progress.boxes(), services.random)
                           .constFirst();
-    const Result<void> kept = preferences.set(
-        pendingKey, QCborMap{{deckIdMember, loaded->id}, {frontMember, card.front}, {backMember, card.back}});
+    const Result<void> kept = preferences.set(pendingKey, QCborMap{{deckIdMember, loaded->id},
+                                                                   {frontMember, card.front.toString()},
+                                                                   {backMember, card.back.toString()}});
     // Asked without being kept, the answer would find no question.
     if (!kept)
         co_return kept.error().prefixed(u"Couldn't keep the question: "_s);
-    co_return IntentResult::answerRequest(sentence(card.front, u'?'));
+    co_return IntentResult::answerRequest(sentence(card.front.toString(), u'?'));
 }
 
 bool QuizMeIntent::matches(const QString &answer, const QString &back)

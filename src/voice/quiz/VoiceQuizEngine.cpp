@@ -77,7 +77,7 @@ void VoiceQuizEngine::speakQuestion()
 {
     m_phase = Phase::Question;
     updateNowPlaying();
-    say(m_queue[m_index].front);
+    say(m_queue[m_index].front.toString());
 }
 
 void VoiceQuizEngine::speakAnswer()
@@ -85,7 +85,7 @@ void VoiceQuizEngine::speakAnswer()
     if (!m_running || !indexInQueue())
         return;
     m_phase = Phase::Answer;
-    say(u"The answer is: "_s + m_queue[m_index].back);
+    say(u"The answer is: "_s + m_queue[m_index].back.toString());
 }
 
 void VoiceQuizEngine::advance()
