@@ -203,7 +203,7 @@ class TestEndToEnd : public QObject
         for (const Deck &deck : decks) {
             for (const Card &card : deck.cards) {
                 if (card.front == question.name)
-                    rightOption = card.back;
+                    rightOption = card.back.toString();
             }
         }
         int number = 0;
@@ -277,7 +277,7 @@ private Q_SLOTS:
     {
         QCborMap boxes;
         for (const Card &card : decks.constFirst().cards)
-            boxes.insert(u"planets|"_s + card.front, 4);
+            boxes.insert(u"planets|"_s + card.front.toString(), 4);
         QVERIFY(Preferences(preferencesFolder()).set(u"leitner"_s, boxes));
 
         QVERIFY2(startApp(m_server->baseUrl()), seen());
