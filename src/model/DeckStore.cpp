@@ -5,6 +5,7 @@
 #include "Http.h"
 #include "OffThread.h"
 #include "Preferences.h"
+#include "ProgressStore.h"
 
 #include <QCborMap>
 #include <QCryptographicHash>
@@ -56,6 +57,18 @@ QCoro::Task<std::optional<DeckFile>> readCacheOffThread(QString directory)
     });
 }
 
+// Reads a document while `progress` decodes its boxes on another worker.
+template<typename T> QCoro::Task<T> besideBoxes(QCoro::Task<T> reading, QPointer<ProgressStore> progress)
+{
+    std::optional<QCoro::Task<>> boxes;
+    if (progress)
+        boxes.emplace(progress->prepare());
+    T read = co_await std::move(reading);
+    if (boxes)
+        co_await std::move(*boxes);
+    co_return read;
+}
+
 QCoro::Task<QString> blobShaOffThread(QByteArray bytes)
 {
     return offThread([bytes = std::move(bytes)] { return DeckStore::blobSha(bytes); });
@@ -81,7 +94,8 @@ QCoro::Task<> DeckStore::load()
     // On the first load the last good copy shows at once; the download replaces it when it arrives.
     bool cacheShown = false;
     if (!std::exchange(m_started, true)) {
-        std::optional<DeckFile> cached = co_await readCacheOffThread(m_preferences.directory());
+        std::optional<DeckFile> cached =
+            co_await besideBoxes(readCacheOffThread(m_preferences.directory()), m_progress);
         if (!self)
             co_return;
         if (cached && !m_downloaded) {
@@ -111,7 +125,7 @@ QCoro::Task<> DeckStore::load()
         loadEnded();
         co_return;
     } else {
-        Result<DeckFile> document = co_await readOffThread(reply->body);
+        Result<DeckFile> document = co_await besideBoxes(readOffThread(reply->body), m_progress);
         if (!self)
             co_return;
         if (superseded(generation)) {
@@ -134,7 +148,8 @@ QCoro::Task<> DeckStore::load()
 
     if (failure && !superseded(generation)) {
         if (!cacheShown) {
-            std::optional<DeckFile> cached = co_await readCacheOffThread(m_preferences.directory());
+            std::optional<DeckFile> cached =
+                co_await besideBoxes(readCacheOffThread(m_preferences.directory()), m_progress);
             if (!self)
                 co_return;
             if (cached && !superseded(generation))
@@ -233,6 +248,11 @@ QCoro::Task<bool> DeckStore::isStaleCopy(const QByteArray &body)
 void DeckStore::refresh()
 {
     load();
+}
+
+void DeckStore::publishWith(ProgressStore &progress)
+{
+    m_progress = &progress;
 }
 
 void DeckStore::setDecks(QList<Deck> decks)

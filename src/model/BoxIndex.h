@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Records.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QList>
+#include <vector>
+
+// The stored box map ("leitner") decoded for lookups by deck and card. Keys stay the UTF-8 bytes
+// of the stored file itself, hashed as they are: a card is found by hashing its deck id, "|" and
+// front, written into one reused buffer, and comparing the text only on a hit, so neither the
+// decode nor a lookup makes a string per card.
+//
+// Entries read as StudyProgress reads them: a key that is not a text or a value that is not an
+// integer (3.0 counts, 2.5 does not) drops that entry alone; a stored value that is not a map, or
+// bytes that are not whole CBOR, read as no boxes at all.
+class BoxIndex
+{
+public:
+    BoxIndex() = default;
+    // The stored value's CBOR bytes, as in the preference's file (empty when there is none).
+    static BoxIndex fromCbor(QByteArray cbor);
+
+    qsizetype size() const { return m_boxes.size(); }
+    // The card's stored box, or the lowest when it has none.
+    qint64 box(const Deck &deck, const Card &card) const;
+    // Each card's box, in the deck's order.
+    QList<qint64> boxesOf(const Deck &deck) const { return boxesOf(deck.id, deck.cards); }
+    // Each card's box, in the list's order, for cards of the deck with that id.
+    QList<qint64> boxesOf(const QString &deckId, const QList<Card> &cards) const;
+    // The cards of the deck whose stored box counts as mastered; cards sharing a key each count.
+    int masteredCount(const Deck &deck) const;
+
+    // One entry as this process just stored it.
+    void set(const QString &key, qint64 box);
+
+private:
+    // Looks up each card of a deck in turn, writing "deck id|front" into one buffer.
+    class Keys;
+
+    QByteArray m_stored;               // the decoded file, which holds most keys' text
+    std::vector<QByteArray> m_ownKeys; // keys not found whole in it: set later, or stored in chunks
+    QHash<QByteArrayView, qint64> m_boxes;
+};
