@@ -4,9 +4,11 @@
 
 #include <QCborStreamReader>
 #include <QStringEncoder>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -84,6 +86,96 @@ private:
     qsizetype m_prefix;
 };
 
+size_t BoxIndex::place(QByteArrayView key, size_t hash) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot &slot = m_slots[i];
+        if (slot.key.isNull() || (slot.hash == hash && slot.key == key))
+            return i;
+    }
+}
+
+namespace {
+
+// Slots for `entries` at most half full, a power of two.
+size_t tableSize(qsizetype entries)
+{
+    size_t size = 16;
+    while (size < size_t(entries) * 2)
+        size *= 2;
+    return size;
+}
+
+} // namespace
+
+void BoxIndex::reserve(qsizetype entries)
+{
+    if (tableSize(entries) <= m_slots.size())
+        return;
+    std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(tableSize(entries)));
+    for (const Slot &slot : old) {
+        if (!slot.key.isNull())
+            m_slots[place(slot.key, slot.hash)] = slot;
+    }
+    // The slots moved.
+    if (m_masteredSize > 0)
+        rebuildMastered();
+}
+
+void BoxIndex::rebuildMastered()
+{
+    m_mastered.clear();
+    m_masteredSize = 0;
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        if (!m_slots[i].key.isNull() && StudyProgress::isMastered(m_slots[i].box))
+            noteMastered(i);
+    }
+}
+
+void BoxIndex::noteMastered(size_t slot)
+{
+    if (tableSize(m_masteredSize + 1) > m_mastered.size()) {
+        std::vector<Mastered> old =
+            std::exchange(m_mastered, std::vector<Mastered>(tableSize(m_masteredSize + 1)));
+        const size_t mask = m_mastered.size() - 1;
+        for (const Mastered &entry : old) {
+            size_t i = entry.hash & mask;
+            if (entry.slot < 0)
+                continue;
+            while (m_mastered[i].slot >= 0)
+                i = (i + 1) & mask;
+            m_mastered[i] = entry;
+        }
+    }
+    const size_t hash = m_slots[slot].hash;
+    const size_t mask = m_mastered.size() - 1;
+    size_t i = hash & mask;
+    for (; m_mastered[i].slot >= 0; i = (i + 1) & mask) {
+        if (m_mastered[i].slot == qsizetype(slot))
+            return;
+    }
+    m_mastered[i] = Mastered{hash, qsizetype(slot)};
+    ++m_masteredSize;
+}
+
+// A key stored twice keeps its last box, as a map read entry by entry does.
+void BoxIndex::insert(QByteArrayView key, qint64 box)
+{
+    reserve(m_size + 1);
+    const size_t hash = qHash(key);
+    const size_t at = place(key, hash);
+    Slot &slot = m_slots[at];
+    if (slot.key.isNull()) {
+        slot = Slot{hash, box, key};
+        ++m_size;
+    } else {
+        slot.box = box;
+    }
+    if (StudyProgress::isMastered(box))
+        noteMastered(at);
+}
+
 BoxIndex BoxIndex::fromCbor(QByteArray cbor)
 {
     BoxIndex index;
@@ -92,7 +184,7 @@ BoxIndex BoxIndex::fromCbor(QByteArray cbor)
         return {};
     // Each entry takes two bytes at least, whatever length the map claims.
     if (reader.isLengthKnown())
-        index.m_boxes.reserve(qsizetype(std::min<quint64>(reader.length(), quint64(cbor.size() / 2))));
+        index.reserve(qsizetype(std::min<quint64>(reader.length(), quint64(cbor.size() / 2))));
     if (!reader.enterContainer())
         return {};
     while (reader.lastError() == QCborError::NoError && reader.hasNext()) {
@@ -117,8 +209,9 @@ BoxIndex BoxIndex::fromCbor(QByteArray cbor)
             return {};
         }
         const std::optional<qint64> box = boxOf(reader);
-        if (key && box)
-            index.m_boxes.insert(*key, *box);
+        // An empty key names no card: every card's key holds "|".
+        if (key && !key->isEmpty() && box)
+            index.insert(*key, *box);
     }
     // Anything short of one whole map, with nothing after it, is a damaged file.
     if (reader.lastError() != QCborError::NoError || !reader.leaveContainer() ||
@@ -130,29 +223,48 @@ BoxIndex BoxIndex::fromCbor(QByteArray cbor)
 
 qint64 BoxIndex::box(const Deck &deck, const Card &card) const
 {
-    return m_boxes.value(Keys(deck.id).of(card), StudyProgress::lowestBox);
+    if (m_size == 0)
+        return StudyProgress::lowestBox;
+    const QByteArrayView key = Keys(deck.id).of(card);
+    const Slot &slot = m_slots[place(key, qHash(key))];
+    return slot.key.isNull() ? StudyProgress::lowestBox : slot.box;
 }
 
 QList<qint64> BoxIndex::boxesOf(const QString &deckId, const QList<Card> &cards) const
 {
+    if (m_size == 0)
+        return QList<qint64>(cards.size(), StudyProgress::lowestBox);
     QList<qint64> boxes;
     boxes.reserve(cards.size());
     Keys keys(deckId);
-    for (const Card &card : cards)
-        boxes.append(m_boxes.value(keys.of(card), StudyProgress::lowestBox));
+    for (const Card &card : cards) {
+        const QByteArrayView key = keys.of(card);
+        const Slot &slot = m_slots[place(key, qHash(key))];
+        boxes.append(slot.key.isNull() ? StudyProgress::lowestBox : slot.box);
+    }
     return boxes;
 }
 
 int BoxIndex::masteredCount(const Deck &deck) const
 {
-    if (m_boxes.isEmpty())
+    if (m_masteredSize == 0)
         return 0;
     Keys keys(deck.id);
+    const size_t mask = m_mastered.size() - 1;
     int count = 0;
     for (const Card &card : deck.cards) {
-        const auto found = m_boxes.constFind(keys.of(card));
-        if (found != m_boxes.cend() && StudyProgress::isMastered(*found))
-            ++count;
+        const QByteArrayView key = keys.of(card);
+        const size_t hash = qHash(key);
+        for (size_t i = hash & mask; m_mastered[i].slot >= 0; i = (i + 1) & mask) {
+            if (m_mastered[i].hash != hash)
+                continue;
+            const Slot &slot = m_slots[size_t(m_mastered[i].slot)];
+            if (slot.key == key) {
+                if (StudyProgress::isMastered(slot.box))
+                    ++count;
+                break;
+            }
+        }
     }
     return count;
 }
@@ -160,11 +272,16 @@ int BoxIndex::masteredCount(const Deck &deck) const
 void BoxIndex::set(const QString &key, qint64 box)
 {
     QByteArray text = key.toUtf8();
-    if (const auto found = m_boxes.find(QByteArrayView(text)); found != m_boxes.end()) {
-        *found = box;
-        return;
+    if (m_size > 0) {
+        const size_t at = place(text, qHash(QByteArrayView(text)));
+        if (Slot &slot = m_slots[at]; !slot.key.isNull()) {
+            slot.box = box;
+            if (StudyProgress::isMastered(box))
+                noteMastered(at);
+            return;
+        }
     }
     // Moving a QByteArray keeps its bytes where they are, so the views stay good as this grows.
     m_ownKeys.push_back(std::move(text));
-    m_boxes.insert(QByteArrayView(m_ownKeys.back()), box);
+    insert(m_ownKeys.back(), box);
 }
