@@ -9,7 +9,9 @@
 
 #include <QCborMap>
 #include <QCryptographicHash>
+#include <QHash>
 #include <QPointer>
+#include <QThreadPool>
 #include <algorithm>
 #include <chrono>
 #include <utility>
@@ -33,27 +35,52 @@ QUrl DeckStore::rawURL()
 
 namespace {
 
-// Off the UI thread: a document of 100,000 cards takes longer than several frames to decode.
-QCoro::Task<Result<DeckFile>> readOffThread(QByteArray bytes)
+// Decks equal to ones shown (the same id, the same n-th of that id) become those records, so the
+// screens comparing them find them equal at once, and a refresh that brings the same document
+// frees next to nothing. Comparing the cards of a large document takes longer than a frame.
+void shareUnchanged(DeckFile &document, const QList<Deck> &shown)
 {
-    return offThread([bytes = std::move(bytes)] {
+    QHash<std::pair<QString, int>, qsizetype> shownAt;
+    QHash<QString, int> seen;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        shownAt.insert({shown[i].id, seen[shown[i].id]++}, i);
+    seen.clear();
+    for (Deck &deck : document.decks) {
+        const auto found = shownAt.constFind({deck.id, seen[deck.id]++});
+        if (found != shownAt.cend() && shown[*found] == deck)
+            deck = shown[*found];
+    }
+}
+
+// Off the UI thread: a document of 100,000 cards takes longer than several frames to decode.
+QCoro::Task<Result<DeckFile>> readOffThread(QByteArray bytes, QList<Deck> shown)
+{
+    return offThread([bytes = std::move(bytes), shown = std::move(shown)] {
         Result<DeckFile> document = DeckDocument::read(bytes);
         // The next read on this worker is a whole load away.
         DeckDocument::releaseBuffers();
-        return document;
+        if (!document)
+            return document;
+        DeckFile read = std::move(document).value();
+        shareUnchanged(read, shown);
+        return Result<DeckFile>(std::move(read));
     });
 }
 
 // The last good download, if it reads; read with a store of the worker's own.
-QCoro::Task<std::optional<DeckFile>> readCacheOffThread(QString directory)
+QCoro::Task<std::optional<DeckFile>> readCacheOffThread(QString directory, QList<Deck> shown)
 {
-    return offThread([directory = std::move(directory)]() -> std::optional<DeckFile> {
+    return offThread([directory = std::move(directory), shown = std::move(shown)]() -> std::optional<DeckFile> {
         const std::optional<QByteArray> cached = Preferences(directory).data(DeckStore::cacheKey);
         if (!cached)
             return std::nullopt;
         Result<DeckFile> document = DeckDocument::read(*cached);
         DeckDocument::releaseBuffers();
-        return document ? std::optional(std::move(document).value()) : std::nullopt;
+        if (!document)
+            return std::nullopt;
+        DeckFile read = std::move(document).value();
+        shareUnchanged(read, shown);
+        return read;
     });
 }
 
@@ -95,7 +122,7 @@ QCoro::Task<> DeckStore::load()
     bool cacheShown = false;
     if (!std::exchange(m_started, true)) {
         std::optional<DeckFile> cached =
-            co_await besideBoxes(readCacheOffThread(m_preferences.directory()), m_progress);
+            co_await besideBoxes(readCacheOffThread(m_preferences.directory(), m_decks), m_progress);
         if (!self)
             co_return;
         if (cached && !m_downloaded) {
@@ -125,7 +152,7 @@ QCoro::Task<> DeckStore::load()
         loadEnded();
         co_return;
     } else {
-        Result<DeckFile> document = co_await besideBoxes(readOffThread(reply->body), m_progress);
+        Result<DeckFile> document = co_await besideBoxes(readOffThread(reply->body, m_decks), m_progress);
         if (!self)
             co_return;
         if (superseded(generation)) {
@@ -149,7 +176,7 @@ QCoro::Task<> DeckStore::load()
     if (failure && !superseded(generation)) {
         if (!cacheShown) {
             std::optional<DeckFile> cached =
-                co_await besideBoxes(readCacheOffThread(m_preferences.directory()), m_progress);
+                co_await besideBoxes(readCacheOffThread(m_preferences.directory(), m_decks), m_progress);
             if (!self)
                 co_return;
             if (cached && !superseded(generation))
@@ -257,8 +284,11 @@ void DeckStore::publishWith(ProgressStore &progress)
 
 void DeckStore::setDecks(QList<Deck> decks)
 {
-    m_decks = std::move(decks);
+    QList<Deck> replaced = std::exchange(m_decks, std::move(decks));
     Q_EMIT decksChanged();
+    // Once the screens have let go of them, the records no longer shown are freed on a worker:
+    // freeing 100,000 cards takes longer than several frames.
+    QThreadPool::globalInstance()->start([replaced = std::move(replaced)] {});
 }
 
 void DeckStore::setLoading(bool loading)

@@ -134,6 +134,10 @@ Result<HttpRequest> redirected(HttpRequest request, int status, const QUrl &targ
 
 const QString cancelled = u"The request was cancelled."_s;
 
+// What Qt holds of a reply before it waits for the reader: a fast server's large body then comes
+// in steps of about this size, each copied in a few milliseconds.
+constexpr qint64 readBufferSize = 1 << 20;
+
 } // namespace
 
 Http::~Http()
@@ -171,6 +175,7 @@ QCoro::Task<Result<HttpReply>> Http::send(HttpRequest request, std::stop_token s
         // Taken as it arrives, into one buffer sized by the announced length: reading a large body
         // whole at the end would copy it in one block on the UI thread.
         const auto body = std::make_shared<QByteArray>();
+        reply->setReadBufferSize(readBufferSize);
         QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
                          [body, target = reply.get(), limit = request.maximumSize] {
                              const qint64 length = target->header(QNetworkRequest::ContentLengthHeader).toLongLong();
