@@ -84,18 +84,6 @@ QCoro::Task<std::optional<DeckFile>> readCacheOffThread(QString directory, QList
     });
 }
 
-// Reads a document while `progress` decodes its boxes on another worker.
-template<typename T> QCoro::Task<T> besideBoxes(QCoro::Task<T> reading, QPointer<ProgressStore> progress)
-{
-    std::optional<QCoro::Task<>> boxes;
-    if (progress)
-        boxes.emplace(progress->prepare());
-    T read = co_await std::move(reading);
-    if (boxes)
-        co_await std::move(*boxes);
-    co_return read;
-}
-
 QCoro::Task<QString> blobShaOffThread(QByteArray bytes)
 {
     return offThread([bytes = std::move(bytes)] { return DeckStore::blobSha(bytes); });
@@ -121,8 +109,13 @@ QCoro::Task<> DeckStore::load()
     // On the first load the last good copy shows at once; the download replaces it when it arrives.
     bool cacheShown = false;
     if (!std::exchange(m_started, true)) {
-        std::optional<DeckFile> cached =
-            co_await besideBoxes(readCacheOffThread(m_preferences.directory(), m_decks), m_progress);
+        // Named rather than awaited as temporaries, which GCC 12 may destroy twice in a coroutine.
+        QCoro::Task<> boxes = boxesDecoded();
+        QCoro::Task<std::optional<DeckFile>> reading = readCacheOffThread(m_preferences.directory(), m_decks);
+        std::optional<DeckFile> cached = co_await std::move(reading);
+        if (!self)
+            co_return;
+        co_await std::move(boxes);
         if (!self)
             co_return;
         if (cached && !m_downloaded) {
@@ -152,7 +145,12 @@ QCoro::Task<> DeckStore::load()
         loadEnded();
         co_return;
     } else {
-        Result<DeckFile> document = co_await besideBoxes(readOffThread(reply->body, m_decks), m_progress);
+        QCoro::Task<> boxes = boxesDecoded();
+        QCoro::Task<Result<DeckFile>> reading = readOffThread(reply->body, m_decks);
+        Result<DeckFile> document = co_await std::move(reading);
+        if (!self)
+            co_return;
+        co_await std::move(boxes);
         if (!self)
             co_return;
         if (superseded(generation)) {
@@ -175,8 +173,13 @@ QCoro::Task<> DeckStore::load()
 
     if (failure && !superseded(generation)) {
         if (!cacheShown) {
-            std::optional<DeckFile> cached =
-                co_await besideBoxes(readCacheOffThread(m_preferences.directory(), m_decks), m_progress);
+            QCoro::Task<> boxes = boxesDecoded();
+            QCoro::Task<std::optional<DeckFile>> reading =
+                readCacheOffThread(m_preferences.directory(), m_decks);
+            std::optional<DeckFile> cached = co_await std::move(reading);
+            if (!self)
+                co_return;
+            co_await std::move(boxes);
             if (!self)
                 co_return;
             if (cached && !superseded(generation))
@@ -280,6 +283,13 @@ void DeckStore::refresh()
 void DeckStore::publishWith(ProgressStore &progress)
 {
     m_progress = &progress;
+}
+
+// Started before a document is read, so both run at once on two workers.
+QCoro::Task<> DeckStore::boxesDecoded()
+{
+    if (m_progress)
+        co_await m_progress->prepare();
 }
 
 void DeckStore::setDecks(QList<Deck> decks)

@@ -88,6 +88,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<Result<void>> writeCache(const QByteArray &bytes);
+    // The progress store's boxes decoded on a worker, when there is one to publish with.
+    QCoro::Task<> boxesDecoded();
     void setDecks(QList<Deck> decks);
     void setLoading(bool loading);
     void setFailure(std::optional<Error> failure);

@@ -58,14 +58,17 @@ QCoro::Task<> ProgressStore::prepare()
     if (indexCurrent())
         co_return;
     QPointer<ProgressStore> self(this);
-    auto [stored, boxes] = co_await offThread([directory = m_preferences.directory()] {
-        Preferences::Stored read = Preferences(directory).stored(StudyProgress::boxesKey);
-        BoxIndex decoded = BoxIndex::fromCbor(read.cbor);
-        return std::pair(std::move(read), std::move(decoded));
-    });
+    // Named rather than awaited as a temporary, which GCC 12 may destroy twice in a coroutine.
+    QCoro::Task<std::pair<Preferences::Stored, BoxIndex>> decoding =
+        offThread([directory = m_preferences.directory()] {
+            Preferences::Stored read = Preferences(directory).stored(StudyProgress::boxesKey);
+            BoxIndex boxes = BoxIndex::fromCbor(read.cbor);
+            return std::pair(std::move(read), std::move(boxes));
+        });
+    std::pair<Preferences::Stored, BoxIndex> decoded = co_await std::move(decoding);
     // A change made here meanwhile is newer than what the worker read.
     if (self && !self->indexCurrent())
-        self->adopt(stored, std::move(boxes));
+        self->adopt(decoded.first, std::move(decoded.second));
 }
 
 qint64 ProgressStore::box(const Deck &deck, const Card &card) const
