@@ -10,9 +10,9 @@
 // The stored box map ("leitner") decoded for lookups by deck and card. Keys stay the UTF-8 bytes
 // of the stored file itself, each with the hash of its text as UTF-16: a card is found by the hash
 // of its deck id, "|" and front, written into one reused buffer, and its text is compared only on
-// a hit, so neither the decode nor a lookup makes a string per card. A second, small table holds the hashes of the keys that are or
-// were mastered, so a mastered count probes memory that stays in the cache and reads the stored
-// text only for cards that are mastered.
+// a hit, so neither the decode nor a lookup makes a string per card. A second, small table holds
+// the hashes of the keys that are or were mastered, so a mastered count probes memory that stays
+// in the cache and reads the stored text only for cards that are mastered.
 //
 // Entries read as StudyProgress reads them: a key that is not a text or a value that is not an
 // integer (3.0 counts, 2.5 does not) drops that entry alone; a stored value that is not a map, or

@@ -70,18 +70,19 @@ QCoro::Task<Result<DeckFile>> readOffThread(QByteArray bytes, QList<Deck> shown)
 // The last good download, if it reads; read with a store of the worker's own.
 QCoro::Task<std::optional<DeckFile>> readCacheOffThread(QString directory, QList<Deck> shown)
 {
-    return offThread([directory = std::move(directory), shown = std::move(shown)]() -> std::optional<DeckFile> {
-        const std::optional<QByteArray> cached = Preferences(directory).data(DeckStore::cacheKey);
-        if (!cached)
-            return std::nullopt;
-        Result<DeckFile> document = DeckDocument::read(*cached);
-        DeckDocument::releaseBuffers();
-        if (!document)
-            return std::nullopt;
-        DeckFile read = std::move(document).value();
-        shareUnchanged(read, shown);
-        return read;
-    });
+    return offThread(
+        [directory = std::move(directory), shown = std::move(shown)]() -> std::optional<DeckFile> {
+            const std::optional<QByteArray> cached = Preferences(directory).data(DeckStore::cacheKey);
+            if (!cached)
+                return std::nullopt;
+            Result<DeckFile> document = DeckDocument::read(*cached);
+            DeckDocument::releaseBuffers();
+            if (!document)
+                return std::nullopt;
+            DeckFile read = std::move(document).value();
+            shareUnchanged(read, shown);
+            return read;
+        });
 }
 
 QCoro::Task<QString> blobShaOffThread(QByteArray bytes)

@@ -178,7 +178,8 @@ QCoro::Task<Result<HttpReply>> Http::send(HttpRequest request, std::stop_token s
         reply->setReadBufferSize(readBufferSize);
         QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
                          [body, target = reply.get(), limit = request.maximumSize] {
-                             const qint64 length = target->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+                             const qint64 length =
+                                 target->header(QNetworkRequest::ContentLengthHeader).toLongLong();
                              if (length > 0 && length <= limit && body->isEmpty())
                                  body->reserve(qsizetype(length));
                          });

@@ -12,7 +12,6 @@
 #include <functional>
 #include <optional>
 
-
 // The one keeper of study progress in a process: every grade, undo and pushed-in change goes
 // through it, so whatever shows boxes or mastered counts hears of each one (progressChanged).
 // The stored maps stay the truth, shared with other processes. UI thread only.

@@ -13,8 +13,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -355,14 +355,15 @@ void DeckStoreLoadTest::decksArriveWithTheirBoxes()
         mastered = progress.masteredCount(store->decks().first());
     });
     QCoro::waitFor(store->load());
-    QCOMPARE(mastered, 1);
+    QCOMPARE(mastered.value_or(-1), 1);
 }
 
 void DeckStoreLoadTest::refreshKeepsTheRecordsOfUnchangedDecks()
 {
-    const QByteArray first = "{\"decks\":[{\"id\":\"a\",\"name\":\"A\",\"cards\":[{\"front\":\"f\",\"back\":\"b\"}]},"
-                             "{\"id\":\"a\",\"name\":\"A again\",\"cards\":[{\"front\":\"f\",\"back\":\"b\"}]},"
-                             "{\"id\":\"c\",\"name\":\"C\",\"cards\":[{\"front\":\"g\",\"back\":\"h\"}]}]}";
+    const QByteArray first =
+        "{\"decks\":[{\"id\":\"a\",\"name\":\"A\",\"cards\":[{\"front\":\"f\",\"back\":\"b\"}]},"
+        "{\"id\":\"a\",\"name\":\"A again\",\"cards\":[{\"front\":\"f\",\"back\":\"b\"}]},"
+        "{\"id\":\"c\",\"name\":\"C\",\"cards\":[{\"front\":\"g\",\"back\":\"h\"}]}]}";
     serve(first);
     auto store = makeStore(m_server->decksUrl());
     QCoro::waitFor(store->load());

@@ -359,7 +359,8 @@ void TestStudyProgress::gradeBuildsOnAnotherProcessesWrite()
     QCOMPARE(m_store->masteredCount(planets), 0);
     QProcess writer;
     writer.setProcessChannelMode(QProcess::ForwardedChannels);
-    writer.start(QCoreApplication::applicationFilePath(), {u"boxes"_s, m_folder->path(), u"planets|Mars"_s, u"5"_s});
+    writer.start(QCoreApplication::applicationFilePath(),
+                 {u"boxes"_s, m_folder->path(), u"planets|Mars"_s, u"5"_s});
     QVERIFY(writer.waitForFinished());
     QCOMPARE(writer.exitCode(), 0);
 
@@ -384,7 +385,8 @@ void TestStudyProgress::readsTheStoredBytes_data()
         << text << QCborMap{{u"d|"_s + text, 5}}.toCborValue().toCbor() << 5;
     // "d|Mars" is 66647c4d617273; written by hand for the forms our own writer never makes.
     const auto mars = [](const char *before, const char *after) {
-        return QByteArray::fromHex(before) + QByteArray::fromHex("66647c4d617273") + QByteArray::fromHex(after);
+        return QByteArray::fromHex(before) + QByteArray::fromHex("66647c4d617273") +
+               QByteArray::fromHex(after);
     };
     QTest::newRow("whole") << u"Mars"_s << mars("a1", "05") << 5;
     QTest::newRow("key in chunks") << u"Mars"_s << QByteArray::fromHex("a17f62647c644d617273ff04") << 4;
