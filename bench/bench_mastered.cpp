@@ -1,5 +1,6 @@
-// The mastered counts of every tile of the 20,000-card document (200 decks), as the home grid
-// asks for them: the goal is under 10 ms for all tiles together.
+// The mastered counts of every tile of the 20,000- and 100,000-card documents (200 and 1,000
+// decks), as the home grid asks for them: the goal is under 10 ms for all tiles together at
+// 20,000 cards, and a time that grows no faster than the cards.
 
 #include "BenchData.h"
 #include "DeckDocument.h"
@@ -16,17 +17,15 @@
 
 namespace {
 
-constexpr int cards = 20'000;
-
 // A copy of the generated boxes, so grading leaves the generated data alone.
 struct Progress
 {
     QTemporaryDir folder;
-    DeckFile document = DeckDocument::read(BenchData::document(cards)).value();
+    DeckFile document;
     QNetworkAccessManager network;
     Http http{network};
 
-    Progress()
+    explicit Progress(int cards) : document(DeckDocument::read(BenchData::document(cards)).value())
     {
         const QDir source(BenchData::preferencesPath(BenchData::folder(), cards));
         for (const QString &name : source.entryList(QDir::Files))
@@ -56,7 +55,7 @@ void report(benchmark::State &state, const Progress &progress, int mastered)
 // A new process: the first tile reads and decodes the stored map.
 void coldStore(benchmark::State &state)
 {
-    Progress progress;
+    Progress progress(int(state.range(0)));
     int mastered = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -72,7 +71,7 @@ void coldStore(benchmark::State &state)
 // The grid drawn again with nothing changed.
 void unchangedBoxes(benchmark::State &state)
 {
-    Progress progress;
+    Progress progress(int(state.range(0)));
     Preferences preferences(progress.folder.path());
     auto store = progress.store(preferences);
     int mastered = progress.allTiles(*store);
@@ -86,11 +85,12 @@ void unchangedBoxes(benchmark::State &state)
 // Back on the home screen after a grade: the changed map is decoded once more.
 void afterGrade(benchmark::State &state)
 {
-    Progress progress;
+    Progress progress(int(state.range(0)));
     Preferences preferences(progress.folder.path());
     auto store = progress.store(preferences);
     const Deck &deck = progress.document.decks.first();
-    int mastered = 0;
+    // The grid was drawn before the deck was studied.
+    int mastered = progress.allTiles(*store);
     bool got = false;
     for (auto _ : state) {
         state.PauseTiming();
@@ -105,8 +105,8 @@ void afterGrade(benchmark::State &state)
     report(state, progress, mastered);
 }
 
-BENCHMARK(coldStore)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(unchangedBoxes)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(afterGrade)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(coldStore)->Arg(20'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(unchangedBoxes)->Arg(20'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(afterGrade)->Arg(20'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

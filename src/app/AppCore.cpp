@@ -61,6 +61,7 @@ AppCore::AppCore(Setup setup)
           [this] { return makeGapTimer(); }, [this] { return newRandom(); })),
       m_studyLauncher(std::make_unique<StudyLauncher>(*m_progress, *m_cardSpeaker))
 {
+    m_store->publishWith(*m_progress);
     connectRemote(*m_voiceQuiz, *m_mediaRemote);
 }
 

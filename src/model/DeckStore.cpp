@@ -5,10 +5,13 @@
 #include "Http.h"
 #include "OffThread.h"
 #include "Preferences.h"
+#include "ProgressStore.h"
 
 #include <QCborMap>
 #include <QCryptographicHash>
+#include <QHash>
 #include <QPointer>
+#include <QThreadPool>
 #include <algorithm>
 #include <chrono>
 #include <utility>
@@ -32,28 +35,54 @@ QUrl DeckStore::rawURL()
 
 namespace {
 
-// Off the UI thread: a document of 100,000 cards takes longer than several frames to decode.
-QCoro::Task<Result<DeckFile>> readOffThread(QByteArray bytes)
+// Decks equal to ones shown (the same id, the same n-th of that id) become those records, so the
+// screens comparing them find them equal at once, and a refresh that brings the same document
+// frees next to nothing. Comparing the cards of a large document takes longer than a frame.
+void shareUnchanged(DeckFile &document, const QList<Deck> &shown)
 {
-    return offThread([bytes = std::move(bytes)] {
+    QHash<std::pair<QString, int>, qsizetype> shownAt;
+    QHash<QString, int> seen;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        shownAt.insert({shown[i].id, seen[shown[i].id]++}, i);
+    seen.clear();
+    for (Deck &deck : document.decks) {
+        const auto found = shownAt.constFind({deck.id, seen[deck.id]++});
+        if (found != shownAt.cend() && shown[*found] == deck)
+            deck = shown[*found];
+    }
+}
+
+// Off the UI thread: a document of 100,000 cards takes longer than several frames to decode.
+QCoro::Task<Result<DeckFile>> readOffThread(QByteArray bytes, QList<Deck> shown)
+{
+    return offThread([bytes = std::move(bytes), shown = std::move(shown)] {
         Result<DeckFile> document = DeckDocument::read(bytes);
         // The next read on this worker is a whole load away.
         DeckDocument::releaseBuffers();
-        return document;
+        if (!document)
+            return document;
+        DeckFile read = std::move(document).value();
+        shareUnchanged(read, shown);
+        return Result<DeckFile>(std::move(read));
     });
 }
 
 // The last good download, if it reads; read with a store of the worker's own.
-QCoro::Task<std::optional<DeckFile>> readCacheOffThread(QString directory)
+QCoro::Task<std::optional<DeckFile>> readCacheOffThread(QString directory, QList<Deck> shown)
 {
-    return offThread([directory = std::move(directory)]() -> std::optional<DeckFile> {
-        const std::optional<QByteArray> cached = Preferences(directory).data(DeckStore::cacheKey);
-        if (!cached)
-            return std::nullopt;
-        Result<DeckFile> document = DeckDocument::read(*cached);
-        DeckDocument::releaseBuffers();
-        return document ? std::optional(std::move(document).value()) : std::nullopt;
-    });
+    return offThread(
+        [directory = std::move(directory), shown = std::move(shown)]() -> std::optional<DeckFile> {
+            const std::optional<QByteArray> cached = Preferences(directory).data(DeckStore::cacheKey);
+            if (!cached)
+                return std::nullopt;
+            Result<DeckFile> document = DeckDocument::read(*cached);
+            DeckDocument::releaseBuffers();
+            if (!document)
+                return std::nullopt;
+            DeckFile read = std::move(document).value();
+            shareUnchanged(read, shown);
+            return read;
+        });
 }
 
 QCoro::Task<QString> blobShaOffThread(QByteArray bytes)
@@ -81,7 +110,13 @@ QCoro::Task<> DeckStore::load()
     // On the first load the last good copy shows at once; the download replaces it when it arrives.
     bool cacheShown = false;
     if (!std::exchange(m_started, true)) {
-        std::optional<DeckFile> cached = co_await readCacheOffThread(m_preferences.directory());
+        // Named rather than awaited as temporaries, which GCC 12 may destroy twice in a coroutine.
+        QCoro::Task<> boxes = boxesDecoded();
+        QCoro::Task<std::optional<DeckFile>> reading = readCacheOffThread(m_preferences.directory(), m_decks);
+        std::optional<DeckFile> cached = co_await std::move(reading);
+        if (!self)
+            co_return;
+        co_await std::move(boxes);
         if (!self)
             co_return;
         if (cached && !m_downloaded) {
@@ -111,7 +146,12 @@ QCoro::Task<> DeckStore::load()
         loadEnded();
         co_return;
     } else {
-        Result<DeckFile> document = co_await readOffThread(reply->body);
+        QCoro::Task<> boxes = boxesDecoded();
+        QCoro::Task<Result<DeckFile>> reading = readOffThread(reply->body, m_decks);
+        Result<DeckFile> document = co_await std::move(reading);
+        if (!self)
+            co_return;
+        co_await std::move(boxes);
         if (!self)
             co_return;
         if (superseded(generation)) {
@@ -134,7 +174,13 @@ QCoro::Task<> DeckStore::load()
 
     if (failure && !superseded(generation)) {
         if (!cacheShown) {
-            std::optional<DeckFile> cached = co_await readCacheOffThread(m_preferences.directory());
+            QCoro::Task<> boxes = boxesDecoded();
+            QCoro::Task<std::optional<DeckFile>> reading =
+                readCacheOffThread(m_preferences.directory(), m_decks);
+            std::optional<DeckFile> cached = co_await std::move(reading);
+            if (!self)
+                co_return;
+            co_await std::move(boxes);
             if (!self)
                 co_return;
             if (cached && !superseded(generation))
@@ -235,10 +281,25 @@ void DeckStore::refresh()
     load();
 }
 
+void DeckStore::publishWith(ProgressStore &progress)
+{
+    m_progress = &progress;
+}
+
+// Started before a document is read, so both run at once on two workers.
+QCoro::Task<> DeckStore::boxesDecoded()
+{
+    if (m_progress)
+        co_await m_progress->prepare();
+}
+
 void DeckStore::setDecks(QList<Deck> decks)
 {
-    m_decks = std::move(decks);
+    QList<Deck> replaced = std::exchange(m_decks, std::move(decks));
     Q_EMIT decksChanged();
+    // Once the screens have let go of them, the records no longer shown are freed on a worker:
+    // freeing 100,000 cards takes longer than several frames.
+    QThreadPool::globalInstance()->start([replaced = std::move(replaced)] {});
 }
 
 void DeckStore::setLoading(bool loading)

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <chrono>
 #include <functional>
@@ -13,6 +14,7 @@
 class Http;
 struct HttpReply;
 class Preferences;
+class ProgressStore;
 
 // The one owner of the decks for the life of the process. Downloads decks.json, publishes its
 // decks and keeps the last good download for offline use. Loads may overlap (a refresh beside a
@@ -64,6 +66,10 @@ public:
     QCoro::Task<> load();
     // Starts a load without waiting for it (the refresh action).
     Q_INVOKABLE void refresh();
+    // Each document a load reads is read beside a decode of this store's boxes on another worker,
+    // and its decks are published once both are done, so the first tiles show their mastered
+    // counts without a decode on the UI thread.
+    void publishWith(ProgressStore &progress);
 
     // After a commit of `document` (`bytes` as committed) that replaced the revision `replacedSha`:
     // publishes its decks and keeps the bytes as the offline copy. The raw host serves the file a
@@ -82,6 +88,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<Result<void>> writeCache(const QByteArray &bytes);
+    // The progress store's boxes decoded on a worker, when there is one to publish with.
+    QCoro::Task<> boxesDecoded();
     void setDecks(QList<Deck> decks);
     void setLoading(bool loading);
     void setFailure(std::optional<Error> failure);
@@ -96,6 +104,7 @@ private:
     Http &m_http;
     QUrl m_source;
     Clock m_clock;
+    QPointer<ProgressStore> m_progress;
 
     QList<Deck> m_decks;
     bool m_loading = false;

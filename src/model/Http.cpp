@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -133,6 +134,10 @@ Result<HttpRequest> redirected(HttpRequest request, int status, const QUrl &targ
 
 const QString cancelled = u"The request was cancelled."_s;
 
+// What Qt holds of a reply before it waits for the reader: a fast server's large body then comes
+// in steps of about this size, each copied in a few milliseconds.
+constexpr qint64 readBufferSize = 1 << 20;
+
 } // namespace
 
 Http::~Http()
@@ -167,6 +172,24 @@ QCoro::Task<Result<HttpReply>> Http::send(HttpRequest request, std::stop_token s
                              if (received > limit || total > limit)
                                  end(Cut::TooLarge);
                          });
+        // Taken as it arrives, into one buffer sized by the announced length: reading a large body
+        // whole at the end would copy it in one block on the UI thread.
+        const auto body = std::make_shared<QByteArray>();
+        reply->setReadBufferSize(readBufferSize);
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
+                         [body, target = reply.get(), limit = request.maximumSize] {
+                             const qint64 length =
+                                 target->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+                             if (length > 0 && length <= limit && body->isEmpty())
+                                 body->reserve(qsizetype(length));
+                         });
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [body, target = reply.get()] {
+            const qint64 available = target->bytesAvailable();
+            const qsizetype start = body->size();
+            body->resize(start + qsizetype(available));
+            const qint64 read = target->read(body->data() + start, available);
+            body->resize(start + qsizetype(std::max<qint64>(read, 0)));
+        });
         QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()),
                            reply.get(), [end] { end(Cut::Deadline); });
         co_await reply.get();
@@ -179,10 +202,12 @@ QCoro::Task<Result<HttpReply>> Http::send(HttpRequest request, std::stop_token s
             co_return Error::transport(transportError(*reply, *cut, request));
         // Qt gives the Location header as it was sent, perhaps relative.
         const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-        if (!isRedirect(status) || !location.isValid())
+        if (!isRedirect(status) || !location.isValid()) {
+            body->append(reply->readAll()); // what arrived since the last readyRead
             co_return HttpReply{status,
                                 reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
-                                reply->readAll()};
+                                std::move(*body)};
+        }
         if (redirects == maximumRedirects)
             co_return Error::transport(u"The server redirected the request too many times."_s);
         const QUrl target = request.url.resolved(location);

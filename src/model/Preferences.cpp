@@ -104,14 +104,41 @@ QString Preferences::pathOf(const QString &key) const
     return m_directory + u'/' + QString::fromLatin1(QUrl::toPercentEncoding(key)) + u".cbor"_s;
 }
 
+namespace {
+
+Preferences::Stamp stampFrom(const struct stat &info)
+{
+    return Preferences::Stamp{qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size),
+                              qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec)};
+}
+
+} // namespace
+
 Preferences::Stamp Preferences::stampOf(const QString &path)
 {
     struct stat info
     {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return Stamp{};
-    return Stamp{qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
-                 qint64(info.st_mtim.tv_nsec)};
+    return stampFrom(info);
+}
+
+// The stamp comes from the open file, so it names the very bytes read even when another process
+// replaces the file meanwhile.
+Preferences::Stored Preferences::stored(const QString &key) const
+{
+    QFile file(pathOf(key));
+    struct stat info
+    {};
+    if (!file.open(QIODevice::ReadOnly) || ::fstat(file.handle(), &info) != 0)
+        return Stored{};
+    return Stored{file.readAll(), stampFrom(info)};
+}
+
+std::optional<quint64> Preferences::revisionIf(const QString &key, const Stamp &stamp) const
+{
+    const Entry &found = entry(key);
+    return found.stamp == stamp ? std::optional(found.revision) : std::nullopt;
 }
 
 const Preferences::Entry &Preferences::entry(const QString &key) const

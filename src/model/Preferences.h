@@ -48,6 +48,27 @@ public:
     // Changes whenever the key's stored value may have changed, here or in another process.
     quint64 revision(const QString &key) const;
 
+    // Which file a read found: a value decoded elsewhere (on a worker, with an instance of its own)
+    // is current here while the key's file still has this stamp.
+    struct Stamp
+    {
+        qint64 device = -1;
+        qint64 inode = -1;
+        qint64 size = -1;
+        qint64 seconds = 0;
+        qint64 nanoseconds = 0;
+        friend bool operator==(const Stamp &, const Stamp &) = default;
+    };
+    struct Stored
+    {
+        QByteArray cbor; // the file's bytes, empty when there is none
+        Stamp stamp;
+    };
+    // The key's file as it is now, undecoded. A damaged one is returned as it is.
+    Stored stored(const QString &key) const;
+    // The key's revision while its file is the one `stamp` names, else nothing.
+    std::optional<quint64> revisionIf(const QString &key, const Stamp &stamp) const;
+
     using Values = QHash<QString, QCborValue>;
 
     // Whole-value writes; on failure the old value is kept and the error says why.
@@ -68,15 +89,6 @@ public:
     QStringList takeSetAside();
 
 private:
-    struct Stamp
-    {
-        qint64 device = -1;
-        qint64 inode = -1;
-        qint64 size = -1;
-        qint64 seconds = 0;
-        qint64 nanoseconds = 0;
-        friend bool operator==(const Stamp &, const Stamp &) = default;
-    };
     struct Entry
     {
         Stamp stamp;

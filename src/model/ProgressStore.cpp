@@ -1,9 +1,10 @@
 #include "ProgressStore.h"
 
-#include "Preferences.h"
+#include "OffThread.h"
 
 #include <QFileInfo>
 #include <QPointer>
+#include <algorithm>
 #include <chrono>
 #include <tuple>
 
@@ -31,41 +32,67 @@ double ProgressStore::systemClock()
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-const ProgressStore::BoxIndex &ProgressStore::boxIndex() const
+bool ProgressStore::indexCurrent() const
 {
-    const quint64 revision = m_preferences.revision(StudyProgress::boxesKey);
-    if (!m_boxIndex || m_boxIndex->revision != revision)
-        adoptBoxes(StudyProgress::readBoxes(m_preferences));
-    return *m_boxIndex;
+    return m_decoded.revision == m_preferences.revision(StudyProgress::boxesKey);
 }
 
-// Takes the box map as stored now, so a grade does not decode again what it just wrote.
-void ProgressStore::adoptBoxes(LeitnerSync::Boxes boxes) const
+const BoxIndex &ProgressStore::boxIndex() const
 {
-    QSet<QString> mastered = StudyProgress::masteredKeys(boxes);
-    m_boxIndex =
-        BoxIndex{m_preferences.revision(StudyProgress::boxesKey), std::move(boxes), std::move(mastered)};
+    if (!indexCurrent()) {
+        Preferences::Stored stored = m_preferences.stored(StudyProgress::boxesKey);
+        adopt(stored, BoxIndex::fromCbor(stored.cbor));
+    }
+    return m_decoded.boxes;
+}
+
+// Kept as current only while the file it came from is still the stored one.
+void ProgressStore::adopt(const Preferences::Stored &stored, BoxIndex boxes) const
+{
+    m_decoded = Decoded{m_preferences.revisionIf(StudyProgress::boxesKey, stored.stamp).value_or(0),
+                        std::move(boxes)};
+}
+
+QCoro::Task<> ProgressStore::prepare()
+{
+    if (indexCurrent())
+        co_return;
+    QPointer<ProgressStore> self(this);
+    // Named rather than awaited as a temporary, which GCC 12 may destroy twice in a coroutine.
+    QCoro::Task<std::pair<Preferences::Stored, BoxIndex>> decoding =
+        offThread([directory = m_preferences.directory()] {
+            Preferences::Stored read = Preferences(directory).stored(StudyProgress::boxesKey);
+            BoxIndex boxes = BoxIndex::fromCbor(read.cbor);
+            return std::pair(std::move(read), std::move(boxes));
+        });
+    std::pair<Preferences::Stored, BoxIndex> decoded = co_await std::move(decoding);
+    // A change made here meanwhile is newer than what the worker read.
+    if (self && !self->indexCurrent())
+        self->adopt(decoded.first, std::move(decoded.second));
 }
 
 qint64 ProgressStore::box(const Deck &deck, const Card &card) const
 {
-    return boxIndex().boxes.value(StudyProgress::key(deck, card), StudyProgress::lowestBox);
+    return boxIndex().box(deck, card);
 }
 
 int ProgressStore::masteredCount(const Deck &deck) const
 {
-    return StudyProgress::masteredCount(deck, boxIndex().mastered);
+    return boxIndex().masteredCount(deck);
 }
 
 Result<void> ProgressStore::grade(const Deck &deck, const Card &card, bool got)
 {
-    return settled(
-        StudyProgress::writeGrade(m_preferences, deck.id, StudyProgress::key(deck, card), got, m_clock()));
+    const QString key = StudyProgress::key(deck, card);
+    const bool wasCurrent = indexCurrent();
+    return settled(StudyProgress::writeGrade(m_preferences, deck.id, key, got, m_clock()), key, wasCurrent);
 }
 
 Result<void> ProgressStore::gradeBox(const Deck &deck, const Card &card, bool got)
 {
-    return settled(StudyProgress::writeAnswer(m_preferences, StudyProgress::key(deck, card), got));
+    const QString key = StudyProgress::key(deck, card);
+    const bool wasCurrent = indexCurrent();
+    return settled(StudyProgress::writeAnswer(m_preferences, key, got), key, wasCurrent);
 }
 
 StudyProgress::CardProgress ProgressStore::progress(const Deck &deck, const Card &card) const
@@ -76,18 +103,25 @@ StudyProgress::CardProgress ProgressStore::progress(const Deck &deck, const Card
 Result<void> ProgressStore::restore(const Deck &deck, const Card &card,
                                     const StudyProgress::CardProgress &progress)
 {
-    return settled(StudyProgress::restoreCard(m_preferences, StudyProgress::key(deck, card), progress));
+    const QString key = StudyProgress::key(deck, card);
+    const bool wasCurrent = indexCurrent();
+    Result<void> restored = StudyProgress::restoreCard(m_preferences, key, progress);
+    if (!restored)
+        return settled(std::move(restored));
+    return settled(std::clamp(progress.box, StudyProgress::lowestBox, StudyProgress::highestBox), key,
+                   wasCurrent);
 }
 
 void ProgressStore::applyGrade(const QString &key, qint64 box, std::optional<double> learnedAt)
 {
-    Result<LeitnerSync::Boxes> boxes = StudyProgress::writeBox(m_preferences, key, box);
-    if (boxes && learnedAt) {
+    const bool wasCurrent = indexCurrent();
+    Result<qint64> stored = StudyProgress::writeBox(m_preferences, key, box);
+    if (stored && learnedAt) {
         if (const Result<void> merged = StudyProgress::mergeLearnedAt(m_preferences, {{key, *learnedAt}});
             !merged)
-            boxes = merged.error();
+            stored = merged.error();
     }
-    std::ignore = settled(std::move(boxes));
+    std::ignore = settled(std::move(stored), key, wasCurrent);
 }
 
 void ProgressStore::applySnapshot(const LeitnerSync::Boxes &boxes, const LeitnerSync::LearnedTimes &learnedAt)
@@ -98,12 +132,14 @@ void ProgressStore::applySnapshot(const LeitnerSync::Boxes &boxes, const Leitner
     std::ignore = settled(std::move(written));
 }
 
-// The map as written is the one stored now, so it is not decoded again.
-Result<void> ProgressStore::settled(Result<LeitnerSync::Boxes> boxes)
+Result<void> ProgressStore::settled(Result<qint64> box, const QString &key, bool wasCurrent)
 {
-    if (!boxes)
-        return settled(Result<void>(boxes.error()));
-    adoptBoxes(std::move(boxes).value());
+    if (!box)
+        return settled(Result<void>(box.error()));
+    if (wasCurrent) {
+        m_decoded.boxes.set(key, box.value());
+        m_decoded.revision = m_preferences.revision(StudyProgress::boxesKey);
+    }
     return settled(Result<void>());
 }
 

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "BoxIndex.h"
 #include "Error.h"
 #include "LeitnerSync.h"
+#include "Preferences.h"
 #include "Records.h"
 #include "StudyProgress.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
-#include <QSet>
 #include <functional>
 #include <optional>
-
-class Preferences;
 
 // The one keeper of study progress in a process: every grade, undo and pushed-in change goes
 // through it, so whatever shows boxes or mastered counts hears of each one (progressChanged).
@@ -32,8 +32,11 @@ public:
 
     qint64 box(const Deck &deck, const Card &card) const;
     // Every stored box, as stored now.
-    const LeitnerSync::Boxes &boxes() const { return boxIndex().boxes; }
+    const BoxIndex &boxes() const { return boxIndex(); }
     int masteredCount(const Deck &deck) const;
+    // Decodes the stored boxes on a worker unless those in memory are current, so that decks
+    // published once it ends show their counts without a decode on the UI thread.
+    QCoro::Task<> prepare();
 
     // One answer: the card's box moves up (got) or back to the lowest, a right answer's time is
     // kept, and the deck becomes "lastDeck", all as one change.
@@ -61,15 +64,17 @@ Q_SIGNALS:
     void noticeChanged();
 
 private:
-    struct BoxIndex
+    struct Decoded
     {
-        quint64 revision = 0;
-        LeitnerSync::Boxes boxes;
-        QSet<QString> mastered; // the keys whose box counts as mastered
+        quint64 revision = 0; // of the stored value it was decoded from; 0 is none
+        BoxIndex boxes;
     };
     const BoxIndex &boxIndex() const;
-    void adoptBoxes(LeitnerSync::Boxes boxes) const;
-    Result<void> settled(Result<LeitnerSync::Boxes> boxes);
+    void adopt(const Preferences::Stored &stored, BoxIndex boxes) const;
+    bool indexCurrent() const;
+    // One card's box as just stored here: the index changes that entry when it was current before
+    // the write, else it is decoded again when next read.
+    Result<void> settled(Result<qint64> box, const QString &key, bool wasCurrent);
     // Records how a change ended (the screens show a failure) and tells observers.
     Result<void> settled(Result<void> outcome);
     void applyGrade(const QString &key, qint64 box, std::optional<double> learnedAt);
@@ -81,5 +86,5 @@ private:
     QString m_saveFailure;
     QString m_damageNotice;
     // The decoded box map, kept while the stored value is unchanged so a grid of tiles reads it once.
-    mutable std::optional<BoxIndex> m_boxIndex;
+    mutable Decoded m_decoded;
 };

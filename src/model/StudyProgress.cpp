@@ -81,16 +81,6 @@ QString key(const Deck &deck, const Card &card)
 
 namespace {
 
-// Each card's box, in the deck's order (no entry counts as the lowest).
-QList<qint64> boxesOf(const Deck &deck, const LeitnerSync::Boxes &boxes)
-{
-    QList<qint64> cardBoxes;
-    cardBoxes.reserve(deck.cards.size());
-    for (const Card &card : deck.cards)
-        cardBoxes.append(boxes.value(key(deck, card), lowestBox));
-    return cardBoxes;
-}
-
 QList<Card> cardsAt(const Deck &deck, const QList<qsizetype> &order)
 {
     QList<Card> cards;
@@ -102,9 +92,9 @@ QList<Card> cardsAt(const Deck &deck, const QList<qsizetype> &order)
 
 } // namespace
 
-QList<Card> sortedByBox(const Deck &deck, const LeitnerSync::Boxes &boxes)
+QList<Card> sortedByBox(const Deck &deck, const BoxIndex &boxes)
 {
-    const QList<qint64> cardBoxes = boxesOf(deck, boxes);
+    const QList<qint64> cardBoxes = boxes.boxesOf(deck);
     QList<qsizetype> order(cardBoxes.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
@@ -124,36 +114,9 @@ QList<qsizetype> orderByBox(const QList<qint64> &boxes, QRandomGenerator &random
     return order;
 }
 
-QList<Card> cardsByBox(const Deck &deck, const LeitnerSync::Boxes &boxes, QRandomGenerator &random)
+QList<Card> cardsByBox(const Deck &deck, const BoxIndex &boxes, QRandomGenerator &random)
 {
-    return cardsAt(deck, orderByBox(boxesOf(deck, boxes), random));
-}
-
-QSet<QString> masteredKeys(const LeitnerSync::Boxes &boxes)
-{
-    QSet<QString> mastered;
-    for (auto it = boxes.cbegin(); it != boxes.cend(); ++it) {
-        if (isMastered(it.value()))
-            mastered.insert(it.key());
-    }
-    return mastered;
-}
-
-int masteredCount(const Deck &deck, const QSet<QString> &masteredKeys)
-{
-    if (masteredKeys.isEmpty())
-        return 0;
-    // One key buffer for the whole deck: the grid asks for every tile at once.
-    QString cardKey = key(deck, Card{});
-    const qsizetype prefix = cardKey.size();
-    int count = 0;
-    for (const Card &card : deck.cards) {
-        cardKey.resize(prefix);
-        card.front.appendTo(cardKey);
-        if (masteredKeys.contains(cardKey))
-            ++count;
-    }
-    return count;
+    return cardsAt(deck, orderByBox(boxes.boxesOf(deck), random));
 }
 
 CardProgress readCard(const Preferences &preferences, const QString &key)
@@ -188,15 +151,16 @@ LeitnerSync::LearnedTimes readLearnedAt(const Preferences &preferences)
     return typedMap<double>(preferences.value(learnedAtKey), realOf);
 }
 
-Result<LeitnerSync::Boxes> writeGrade(Preferences &preferences, const QString &deckId, const QString &key,
-                                      bool got, double time)
+Result<qint64> writeGrade(Preferences &preferences, const QString &deckId, const QString &key, bool got,
+                          double time)
 {
-    LeitnerSync::Boxes boxes;
+    qint64 box = lowestBox;
     const QStringList keys =
         got ? QStringList{boxesKey, learnedAtKey, lastDeckKey} : QStringList{boxesKey, lastDeckKey};
     const Result<void> written = preferences.update(keys, [&](const Preferences::Values &stored) {
-        boxes = typedMap<qint64>(stored.value(boxesKey), integerOf);
-        boxes.insert(key, nextBox(boxes.value(key, lowestBox), got));
+        auto boxes = typedMap<qint64>(stored.value(boxesKey), integerOf);
+        box = nextBox(boxes.value(key, lowestBox), got);
+        boxes.insert(key, box);
         Preferences::Values changed{{boxesKey, toCbor(boxes)}, {lastDeckKey, deckId}};
         if (got) {
             auto times = typedMap<double>(stored.value(learnedAtKey), realOf);
@@ -207,33 +171,34 @@ Result<LeitnerSync::Boxes> writeGrade(Preferences &preferences, const QString &d
     });
     if (!written)
         return written.error();
-    return boxes;
+    return box;
 }
 
 namespace {
 
-Result<LeitnerSync::Boxes> changeBox(Preferences &preferences, const QString &key,
-                                     const std::function<qint64(qint64 stored)> &change)
+Result<qint64> changeBox(Preferences &preferences, const QString &key,
+                         const std::function<qint64(qint64 stored)> &change)
 {
-    LeitnerSync::Boxes boxes;
+    qint64 box = lowestBox;
     const Result<void> written = preferences.update(boxesKey, [&](const QCborValue &stored) {
-        boxes = typedMap<qint64>(stored, integerOf);
-        boxes.insert(key, change(boxes.value(key, lowestBox)));
+        auto boxes = typedMap<qint64>(stored, integerOf);
+        box = change(boxes.value(key, lowestBox));
+        boxes.insert(key, box);
         return toCbor(boxes);
     });
     if (!written)
         return written.error();
-    return boxes;
+    return box;
 }
 
 } // namespace
 
-Result<LeitnerSync::Boxes> writeAnswer(Preferences &preferences, const QString &key, bool got)
+Result<qint64> writeAnswer(Preferences &preferences, const QString &key, bool got)
 {
     return changeBox(preferences, key, [got](qint64 stored) { return nextBox(stored, got); });
 }
 
-Result<LeitnerSync::Boxes> writeBox(Preferences &preferences, const QString &key, qint64 box)
+Result<qint64> writeBox(Preferences &preferences, const QString &key, qint64 box)
 {
     return changeBox(preferences, key, [box](qint64) { return box; });
 }

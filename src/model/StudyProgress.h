@@ -1,11 +1,11 @@
 #pragma once
 
+#include "BoxIndex.h"
 #include "Error.h"
 #include "LeitnerSync.h"
 #include "Records.h"
 
 #include <QRandomGenerator>
-#include <QSet>
 #include <algorithm>
 #include <optional>
 
@@ -37,18 +37,13 @@ QString key(const Deck &deck, const Card &card);
 
 // The cards of `deck` stably sorted by box, lowest first (no entry counts as the lowest): the
 // order within a box is the deck's.
-QList<Card> sortedByBox(const Deck &deck, const LeitnerSync::Boxes &boxes);
+QList<Card> sortedByBox(const Deck &deck, const BoxIndex &boxes);
 
 // The positions of items with these boxes, weakest first, in a random order within a box (every
 // order equally likely): the order of the quiz, the voice quiz and a spoken question.
 QList<qsizetype> orderByBox(const QList<qint64> &boxes, QRandomGenerator &random);
 // The deck's cards in that order.
-QList<Card> cardsByBox(const Deck &deck, const LeitnerSync::Boxes &boxes, QRandomGenerator &random);
-
-// The keys whose box counts as mastered.
-QSet<QString> masteredKeys(const LeitnerSync::Boxes &boxes);
-// The cards of `deck` whose key is mastered; cards sharing a key each count.
-int masteredCount(const Deck &deck, const QSet<QString> &masteredKeys);
+QList<Card> cardsByBox(const Deck &deck, const BoxIndex &boxes, QRandomGenerator &random);
 
 // One card's progress as stored: its box (the lowest when it has none) and its learned time.
 struct CardProgress
@@ -68,17 +63,17 @@ CardProgress readCard(const Preferences &preferences, const QString &key);
 LeitnerSync::Boxes readBoxes(const Preferences &preferences);
 LeitnerSync::LearnedTimes readLearnedAt(const Preferences &preferences);
 
-// Read-modify-writes under the preferences' cross-process locks; each gives the box map as stored
-// now, other processes' changes included.
+// Read-modify-writes under the preferences' cross-process locks; each gives the card's box as
+// stored now.
 //
 // One answer as one change of "leitner", "learnedAt" and "lastDeck": the card's box moves
 // (nextBox) from the box stored at that moment, so an answer recorded meanwhile by another process
 // is built on rather than undone; a right answer records `time`.
-[[nodiscard]] Result<LeitnerSync::Boxes> writeGrade(Preferences &preferences, const QString &deckId,
-                                                    const QString &key, bool got, double time);
+[[nodiscard]] Result<qint64> writeGrade(Preferences &preferences, const QString &deckId, const QString &key,
+                                        bool got, double time);
 // The box move of one answer alone, as nextBox from the box stored at that moment.
-[[nodiscard]] Result<LeitnerSync::Boxes> writeAnswer(Preferences &preferences, const QString &key, bool got);
-[[nodiscard]] Result<LeitnerSync::Boxes> writeBox(Preferences &preferences, const QString &key, qint64 box);
+[[nodiscard]] Result<qint64> writeAnswer(Preferences &preferences, const QString &key, bool got);
+[[nodiscard]] Result<qint64> writeBox(Preferences &preferences, const QString &key, qint64 box);
 [[nodiscard]] Result<void> writeBoxes(Preferences &preferences, const LeitnerSync::Boxes &boxes);
 // Keeps, per key, the later of the stored and the incoming time.
 [[nodiscard]] Result<void> mergeLearnedAt(Preferences &preferences,

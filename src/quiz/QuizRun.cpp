@@ -58,11 +58,11 @@ QList<QuizQuestion> QuizRun::ordered()
 
 QList<QuizQuestion> QuizRun::byBox(const QList<QuizQuestion> &questions)
 {
-    const LeitnerSync::Boxes &stored = m_progress.boxes();
-    QList<qint64> boxes;
-    boxes.reserve(questions.size());
+    QList<Card> cards;
+    cards.reserve(questions.size());
     for (const QuizQuestion &question : questions)
-        boxes.append(stored.value(StudyProgress::key(m_deck, question.card), StudyProgress::lowestBox));
+        cards.append(question.card);
+    const QList<qint64> boxes = m_progress.boxes().boxesOf(m_deck.id, cards);
     QList<QuizQuestion> order;
     order.reserve(questions.size());
     for (qsizetype i : StudyProgress::orderByBox(boxes, m_random))

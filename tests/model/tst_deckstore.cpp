@@ -2,16 +2,20 @@
 #include "DeckStore.h"
 #include "Http.h"
 #include "Preferences.h"
+#include "ProgressStore.h"
 #include "RepositoryServer.h"
 #include "StoreDecks.h"
 
+#include <QCborMap>
 #include <QCoro/QCoroTask>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using Failure = RepositoryServer::Failure;
@@ -33,6 +37,22 @@ QByteArray fixture()
 {
     QFile file(QStringLiteral(QUILLET_TEST_DATA "/deckstore/decks.json"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes `bytes` over the file in place, of the same size and with its time put back, so that
+// nothing that looks at the file's stamp can tell it changed.
+void rewriteKeepingStamp(const QString &path, const QByteArray &bytes)
+{
+    struct stat before
+    {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+    QCOMPARE(qint64(before.st_size), qint64(bytes.size()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
 QStringList deckIds(const QList<Deck> &decks)
@@ -62,6 +82,8 @@ private Q_SLOTS:
     void firstLoadShowsTheCacheUntilTheDownloadArrives();
     void offlineNoticeStaysUntilADownloadReads();
     void storeDecksAreTheDecksShown();
+    void decksArriveWithTheirBoxes();
+    void refreshKeepsTheRecordsOfUnchangedDecks();
 
 private:
     void serve(const QByteArray &document);
@@ -312,6 +334,52 @@ void DeckStoreLoadTest::offlineNoticeStaysUntilADownloadReads()
     QVERIFY(!store->offlineNotice().isEmpty());
     QCoro::waitFor(refresh);
     QCOMPARE(store->offlineNotice(), QString());
+}
+
+// The first tiles ask for their counts as the decks arrive. The boxes were decoded beside the
+// document, so the stored map is not read then: a rewrite that keeps the file's stamp, made as the
+// decks arrive, shows which map was counted.
+void DeckStoreLoadTest::decksArriveWithTheirBoxes()
+{
+    serve(fixture());
+    const QString key = u"moons|Largest moon of Neptune?"_s;
+    QVERIFY(m_preferences->set(u"leitner"_s, QCborMap{{key, 5}}));
+    ProgressStore progress(*m_preferences);
+    auto store = makeStore(m_server->decksUrl());
+    store->publishWith(progress);
+
+    std::optional<int> mastered;
+    connect(store.get(), &DeckStore::decksChanged, this, [&] {
+        rewriteKeepingStamp(m_dir->filePath(u"preferences/leitner.cbor"_s),
+                            QCborMap{{key, 1}}.toCborValue().toCbor());
+        mastered = progress.masteredCount(store->decks().first());
+    });
+    QCoro::waitFor(store->load());
+    QCOMPARE(mastered.value_or(-1), 1);
+}
+
+void DeckStoreLoadTest::refreshKeepsTheRecordsOfUnchangedDecks()
+{
+    const QByteArray first =
+        "{\"decks\":[{\"id\":\"a\",\"name\":\"A\",\"cards\":[{\"front\":\"f\",\"back\":\"b\"}]},"
+        "{\"id\":\"a\",\"name\":\"A again\",\"cards\":[{\"front\":\"f\",\"back\":\"b\"}]},"
+        "{\"id\":\"c\",\"name\":\"C\",\"cards\":[{\"front\":\"g\",\"back\":\"h\"}]}]}";
+    serve(first);
+    auto store = makeStore(m_server->decksUrl());
+    QCoro::waitFor(store->load());
+    const QList<Deck> before = store->decks();
+
+    // The second "a" changes its name, "c" its card; the first "a" stays as it was.
+    QByteArray second = first;
+    second.replace("A again", "A renamed").replace("\"h\"", "\"i\"");
+    serve(second);
+    QCoro::waitFor(store->load());
+    const QList<Deck> &after = store->decks();
+    QCOMPARE(after.size(), 3);
+    QCOMPARE(after[0].cards.constData(), before[0].cards.constData());
+    QCOMPARE(after[1].name, u"A renamed"_s);
+    QCOMPARE(after[2].cards.first().back, u"i"_s);
+    QVERIFY(after[2].cards.constData() != before[2].cards.constData());
 }
 
 // What the voice actions read in the app: the decks in memory, waiting for the first load.

@@ -2,6 +2,7 @@
 #include "RepositoryServer.h"
 
 #include <QCoro/QCoroTask>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +50,7 @@ private Q_SLOTS:
     void outcome();
     void limitsEndTheTransfer_data();
     void limitsEndTheTransfer();
+    void largeBodyArrivesWhole();
     void refusedConnectionIsATransportError();
     void stopEndsTheRequestFromTheEventLoop();
     void sameOriginRedirectKeepsTheHeaders();
@@ -164,6 +166,26 @@ void HttpTest::limitsEndTheTransfer()
     const Result<HttpReply> outcome = send(std::move(request));
     QVERIFY(!outcome);
     QCOMPARE(outcome.error().description(), description);
+}
+
+// Several times what Qt holds of a reply at once, so it is read in many steps.
+void HttpTest::largeBodyArrivesWhole()
+{
+    QByteArray large;
+    for (int i = 0; large.size() < 5'000'000; ++i)
+        large += QByteArray::number(i * 2654435761u, 36) + ',';
+    QTemporaryDir folder;
+    QFile file(folder.filePath(u"decks.json"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(large), large.size());
+    file.close();
+    RepositoryServer server(u"owner"_s, folder.path());
+    QVERIFY(server.listen().ok());
+
+    const Result<HttpReply> outcome = send(server.decksUrl(), 10s);
+    QVERIFY2(outcome.ok(), outcome ? "" : qPrintable(outcome.error().description()));
+    QCOMPARE(outcome->body.size(), large.size());
+    QVERIFY(outcome->body == large);
 }
 
 void HttpTest::refusedConnectionIsATransportError()

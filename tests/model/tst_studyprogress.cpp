@@ -5,6 +5,7 @@
 
 #include <QCborMap>
 #include <QCoreApplication>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QSignalSpy>
@@ -59,6 +60,9 @@ private Q_SLOTS:
     void remoteGradeStoresBoxAsGiven();
     void hooksDoNothingOnceStoreIsGone();
     void seesBoxesWrittenByAnotherProcess();
+    void gradeBuildsOnAnotherProcessesWrite();
+    void readsTheStoredBytes_data();
+    void readsTheStoredBytes();
 
 private:
     void storeBoxes(const QCborMap &boxes) { QVERIFY(m_preferences->set(u"leitner"_s, boxes)); }
@@ -346,6 +350,75 @@ void TestStudyProgress::seesBoxesWrittenByAnotherProcess()
         QCOMPARE(m_store->box(planets, planets.cards[0]), 5);
         QCOMPARE(m_store->masteredCount(planets), 1);
     }
+}
+
+void TestStudyProgress::gradeBuildsOnAnotherProcessesWrite()
+{
+    // The boxes are in memory when another process writes; the grade that follows must not take
+    // its own one-entry change for the whole stored map.
+    QCOMPARE(m_store->masteredCount(planets), 0);
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedChannels);
+    writer.start(QCoreApplication::applicationFilePath(),
+                 {u"boxes"_s, m_folder->path(), u"planets|Mars"_s, u"5"_s});
+    QVERIFY(writer.waitForFinished());
+    QCOMPARE(writer.exitCode(), 0);
+
+    QVERIFY(m_store->grade(planets, planets.cards[1], true));
+    QCOMPARE(m_store->box(planets, planets.cards[0]), 5);
+    QCOMPARE(m_store->box(planets, planets.cards[1]), 2);
+    QCOMPARE(m_store->masteredCount(planets), 1);
+    // And once more with the boxes in memory: a grade changes its one entry.
+    QVERIFY(m_store->grade(planets, planets.cards[0], false));
+    QCOMPARE(m_store->masteredCount(planets), 0);
+    QCOMPARE(stored(u"leitner"_s), Entries({{u"planets|Mars"_s, 1}, {u"planets|Venus"_s, 2}}));
+}
+
+void TestStudyProgress::readsTheStoredBytes_data()
+{
+    QTest::addColumn<QString>("front"); // of a card in deck "d"
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("box");
+
+    const QString text = u"Cr\u00e8me \u706b\u661f \U0001F600"_s;
+    QTest::newRow("accents, CJK and an emoji")
+        << text << QCborMap{{u"d|"_s + text, 5}}.toCborValue().toCbor() << 5;
+    // "d|Mars" is 66647c4d617273; written by hand for the forms our own writer never makes.
+    const auto mars = [](const char *before, const char *after) {
+        return QByteArray::fromHex(before) + QByteArray::fromHex("66647c4d617273") +
+               QByteArray::fromHex(after);
+    };
+    QTest::newRow("whole") << u"Mars"_s << mars("a1", "05") << 5;
+    QTest::newRow("key in chunks") << u"Mars"_s << QByteArray::fromHex("a17f62647c644d617273ff04") << 4;
+    QTest::newRow("map of unknown length") << u"Mars"_s << mars("bf", "03ff") << 3;
+    QTest::newRow("half-precision 3.0") << u"Mars"_s << mars("a1", "f94200") << 3;
+    QTest::newRow("negative") << u"Mars"_s << mars("a1", "20") << -1;
+    QTest::newRow("the last of a key stored twice") << u"Mars"_s << mars("a266647c4d61727302", "04") << 4;
+    QTest::newRow("tagged value") << u"Mars"_s << mars("a1", "c105") << 1;
+    QTest::newRow("beyond 64 bits") << u"Mars"_s << mars("a1", "1bffffffffffffffff") << 1;
+    QTest::newRow("after a nested entry") << u"Mars"_s << mars("a26178a1617901", "05") << 5;
+    // Damage anywhere reads as no boxes at all.
+    QTest::newRow("bytes after the map") << u"Mars"_s << mars("a1", "0500") << 1;
+    QTest::newRow("cut short") << u"Mars"_s << mars("a2", "05") << 1;
+    QTest::newRow("a key that is not UTF-8") << u"Mars"_s << mars("a2", "0562c32801") << 1;
+    QTest::newRow("a length past the end") << u"Mars"_s << mars("a2", "057a7fffffff") << 1;
+}
+
+void TestStudyProgress::readsTheStoredBytes()
+{
+    QFETCH(QString, front);
+    QFETCH(QByteArray, stored);
+    QFETCH(int, box);
+    QFile file(m_folder->filePath(u"leitner.cbor"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(stored), stored.size());
+    file.close();
+
+    const Deck deck{u"d"_s, u"D"_s, {card(front), card(u"Other"_s)}};
+    QCOMPARE(m_store->box(deck, deck.cards[0]), box);
+    QCOMPARE(m_store->box(deck, deck.cards[1]), 1);
+    QCOMPARE(m_store->masteredCount(deck), box > 4 ? 1 : 0);
+    QCOMPARE(m_store->boxes().boxesOf(deck), (QList<qint64>{box, 1}));
 }
 
 int main(int argc, char **argv)

@@ -5,6 +5,7 @@
 #include "StudyProgress.h"
 #include "VoiceQuizEngine.h"
 
+#include <QCborMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,7 +64,8 @@ private Q_SLOTS:
     {
         const Deck deck{
             u"d"_s, u"D"_s, {{u"A"_s, {}}, {u"B"_s, {}}, {u"C"_s, {}}, {u"N1"_s, {}}, {u"N2"_s, {}}}};
-        const LeitnerSync::Boxes boxes{{u"d|A"_s, 3}, {u"d|B"_s, 1}, {u"d|C"_s, 2}};
+        const BoxIndex boxes =
+            BoxIndex::fromCbor(QCborMap{{u"d|A"_s, 3}, {u"d|B"_s, 1}, {u"d|C"_s, 2}}.toCborValue().toCbor());
         QSet<QString> boxOneOrders;
         QRandomGenerator random(7);
         for (int i = 0; i < 50; ++i) {
