@@ -3,11 +3,11 @@
 #include "StudyProgress.h"
 
 #include <QCborStreamReader>
-#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -61,65 +61,39 @@ qsizetype headSize(char initial)
     }
 }
 
-// Keys hash as UTF-16, the form cards hold their text in, so a lookup hashes the card's text
-// as it is; a stored key is converted once, as it is decoded.
-size_t hashOf(QStringView key)
+// Keys hash as the UTF-8 they are stored in, the form cards hold their text in too, so neither a
+// decode nor a lookup converts a text.
+size_t hashOf(QByteArrayView key)
 {
     return qHash(key, QHashSeed::globalSeed());
 }
-
-bool sameKey(QByteArrayView stored, QByteArrayView key)
-{
-    return stored == key;
-}
-
-bool sameKey(QByteArrayView stored, QStringView key)
-{
-    return QAnyStringView::equal(QUtf8StringView(stored), key);
-}
-
-// UTF-8 keys turned to UTF-16 in one reused buffer, to be hashed.
-class Utf16
-{
-public:
-    QStringView of(QByteArrayView utf8)
-    {
-        if (m_text.size() < utf8.size())
-            m_text.resize(utf8.size());
-        const QChar *end = m_decoder.appendToBuffer(m_text.data(), utf8);
-        return QStringView(m_text.constData(), end - m_text.constData());
-    }
-
-private:
-    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringConverter::Flag::Stateless};
-    QString m_text;
-};
 
 } // namespace
 
 class BoxIndex::Keys
 {
 public:
-    explicit Keys(const QString &deckId) : m_key(deckId + u'|'), m_prefix(m_key.size()) {}
+    explicit Keys(const QString &deckId) : m_key(deckId.toUtf8() + '|'), m_prefix(m_key.size()) {}
 
-    QStringView of(const Card &card)
+    QByteArrayView of(const Card &card)
     {
+        const std::string_view front = card.front.utf8();
         m_key.resize(m_prefix);
-        card.front.appendTo(m_key);
+        m_key.append(front.data(), qsizetype(front.size()));
         return m_key;
     }
 
 private:
-    QString m_key;
+    QByteArray m_key;
     qsizetype m_prefix;
 };
 
-template<typename Key> size_t BoxIndex::place(Key key, size_t hash) const
+size_t BoxIndex::place(QByteArrayView key, size_t hash) const
 {
     const size_t mask = m_slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot &slot = m_slots[i];
-        if (slot.key.isNull() || (slot.hash == hash && sameKey(slot.key, key)))
+        if (slot.key.isNull() || (slot.hash == hash && slot.key == key))
             return i;
     }
 }
@@ -214,7 +188,6 @@ BoxIndex BoxIndex::fromCbor(QByteArray cbor)
         index.reserve(qsizetype(std::min<quint64>(reader.length(), quint64(cbor.size() / 2))));
     if (!reader.enterContainer())
         return {};
-    Utf16 utf16;
     while (reader.lastError() == QCborError::NoError && reader.hasNext()) {
         std::optional<QByteArrayView> key;
         if (reader.isString() && reader.isLengthKnown()) {
@@ -239,7 +212,7 @@ BoxIndex BoxIndex::fromCbor(QByteArray cbor)
         const std::optional<qint64> box = boxOf(reader);
         // An empty key names no card: every card's key holds "|".
         if (key && !key->isEmpty() && box)
-            index.insert(*key, hashOf(utf16.of(*key)), *box);
+            index.insert(*key, hashOf(*key), *box);
     }
     // Anything short of one whole map, with nothing after it, is a damaged file.
     if (reader.lastError() != QCborError::NoError || !reader.leaveContainer() ||
@@ -254,7 +227,7 @@ qint64 BoxIndex::box(const Deck &deck, const Card &card) const
     if (m_size == 0)
         return StudyProgress::lowestBox;
     Keys keys(deck.id);
-    const QStringView key = keys.of(card);
+    const QByteArrayView key = keys.of(card);
     const Slot &slot = m_slots[place(key, hashOf(key))];
     return slot.key.isNull() ? StudyProgress::lowestBox : slot.box;
 }
@@ -267,7 +240,7 @@ QList<qint64> BoxIndex::boxesOf(const QString &deckId, const QList<Card> &cards)
     boxes.reserve(cards.size());
     Keys keys(deckId);
     for (const Card &card : cards) {
-        const QStringView key = keys.of(card);
+        const QByteArrayView key = keys.of(card);
         const Slot &slot = m_slots[place(key, hashOf(key))];
         boxes.append(slot.key.isNull() ? StudyProgress::lowestBox : slot.box);
     }
@@ -282,13 +255,13 @@ int BoxIndex::masteredCount(const Deck &deck) const
     const size_t mask = m_mastered.size() - 1;
     int count = 0;
     for (const Card &card : deck.cards) {
-        const QStringView key = keys.of(card);
+        const QByteArrayView key = keys.of(card);
         const size_t hash = hashOf(key);
         for (size_t i = hash & mask; m_mastered[i].slot >= 0; i = (i + 1) & mask) {
             if (m_mastered[i].hash != hash)
                 continue;
             const Slot &slot = m_slots[size_t(m_mastered[i].slot)];
-            if (sameKey(slot.key, key)) {
+            if (slot.key == key) {
                 if (StudyProgress::isMastered(slot.box))
                     ++count;
                 break;
@@ -300,9 +273,10 @@ int BoxIndex::masteredCount(const Deck &deck) const
 
 void BoxIndex::set(const QString &key, qint64 box)
 {
-    const size_t hash = hashOf(key);
+    QByteArray utf8 = key.toUtf8();
+    const size_t hash = hashOf(utf8);
     if (m_size > 0) {
-        const size_t at = place(QStringView(key), hash);
+        const size_t at = place(utf8, hash);
         if (Slot &slot = m_slots[at]; !slot.key.isNull()) {
             slot.box = box;
             if (StudyProgress::isMastered(box))
@@ -311,6 +285,6 @@ void BoxIndex::set(const QString &key, qint64 box)
         }
     }
     // Moving a QByteArray keeps its bytes where they are, so the views stay good as this grows.
-    m_ownKeys.push_back(key.toUtf8());
+    m_ownKeys.push_back(std::move(utf8));
     insert(m_ownKeys.back(), hash, box);
 }

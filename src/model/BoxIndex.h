@@ -8,9 +8,9 @@
 #include <vector>
 
 // The stored box map ("leitner") decoded for lookups by deck and card. Keys stay the UTF-8 bytes
-// of the stored file itself, each with the hash of its text as UTF-16: a card is found by the hash
-// of its deck id, "|" and front, written into one reused buffer, and its text is compared only on
-// a hit, so neither the decode nor a lookup makes a string per card. A second, small table holds
+// of the stored file itself, each with its hash: a card is found by the hash of its deck id, "|"
+// and front (UTF-8, as cards hold it), written into one reused buffer, and its text is compared
+// only on a hit, so neither the decode nor a lookup makes a string per card. A second, small table holds
 // the hashes of the keys that are or were mastered, so a mastered count probes memory that stays
 // in the cache and reads the stored text only for cards that are mastered.
 //
@@ -53,9 +53,8 @@ private:
         qsizetype slot = -1; // in m_slots; -1: an empty one
     };
 
-    // The slot holding `key` (UTF-8 or UTF-16), or the empty one where it would go; there is one
-    // at least.
-    template<typename Key> size_t place(Key key, size_t hash) const;
+    // The slot holding `key`, or the empty one where it would go; there is one at least.
+    size_t place(QByteArrayView key, size_t hash) const;
     void insert(QByteArrayView key, size_t hash, qint64 box);
     void reserve(qsizetype entries);
     // Adds the slot's key to the mastered table once its box is mastered. A key whose box falls
