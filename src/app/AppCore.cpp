@@ -86,7 +86,8 @@ std::unique_ptr<Synthesiser> AppCore::makeSynthesiser()
 
 void AppCore::prepareSpeech()
 {
-    if (!m_setup.makeSynthesiser)
+    // With read-aloud off a deck opens without speech, and the engine's memory waits for a line.
+    if (!m_setup.makeSynthesiser && m_cardSpeaker->enabled())
         m_speechEngine->prepare();
 }
 

@@ -101,8 +101,8 @@ public:
     QRandomGenerator newRandom() { return QRandomGenerator(m_random.generate()); }
     // A speaker of its own, by default on the core's speech engine (the voice commands' dialogs).
     std::unique_ptr<Synthesiser> makeSynthesiser();
-    // Makes the speech engine now, when the speakers are on it, rather than at the first line
-    // spoken: a screen's first card or question is then not held up by it.
+    // Makes the speech engine now, when the speakers are on it and read-aloud is on, rather than at
+    // the first line spoken: a screen's first card or question is then not held up by it.
     void prepareSpeech();
 
     // Hands the core's objects to `engine`, for its QML singletons and elements; call before
