@@ -1,4 +1,5 @@
 #include "AppConfig.h"
+#include "AppProcess.h"
 #include "DeckDocument.h"
 #include "RepositoryServer.h"
 #include "WindowBusService.h"
@@ -37,13 +38,8 @@ class TestOneInstance : public QObject
 
     void start(QProcess &process, const QStringList &arguments)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = appEnvironment(m_server->baseUrl(), m_folder.path());
         environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        environment.insert(u"QUILLET_RAW_HOST"_s, m_server->baseUrl().toString());
-        environment.insert(u"QUILLET_OWNER"_s, u"owner"_s);
-        environment.insert(u"XDG_CONFIG_HOME"_s, m_folder.filePath(u"config"_s));
-        environment.insert(u"XDG_CACHE_HOME"_s, m_folder.filePath(u"cache"_s));
-        environment.insert(u"QUILLET_SPEECH_ENGINE"_s, u"flite"_s);
         process.setProcessEnvironment(environment);
         process.start(qEnvironmentVariable("QUILLET_BINARY"), arguments);
     }
@@ -94,15 +90,6 @@ class TestOneInstance : public QObject
     static bool firstWindowAnswers(const QProcess &first)
     {
         return windowAnswers() && nameOwner() == first.processId();
-    }
-
-    static QString playerStatus()
-    {
-        QProcess playerctl;
-        playerctl.start(u"playerctl"_s, {u"--player=quillet"_s, u"status"_s});
-        QSignalSpy done(&playerctl, &QProcess::finished);
-        done.wait(10'000);
-        return QString::fromUtf8(playerctl.readAllStandardOutput()).trimmed();
     }
 
 private Q_SLOTS:

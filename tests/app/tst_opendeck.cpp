@@ -1,3 +1,4 @@
+#include "AppProcess.h"
 #include "DeckDocument.h"
 #include "RepositoryServer.h"
 
@@ -22,13 +23,8 @@ class TestOpenDeck : public QObject
 
     void start(QProcess &process, const QStringList &arguments)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = appEnvironment(m_server->baseUrl(), m_folder.path());
         environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        environment.insert(u"QUILLET_RAW_HOST"_s, m_server->baseUrl().toString());
-        environment.insert(u"QUILLET_OWNER"_s, u"owner"_s);
-        environment.insert(u"XDG_CONFIG_HOME"_s, m_folder.filePath(u"config"_s));
-        environment.insert(u"XDG_CACHE_HOME"_s, m_folder.filePath(u"cache"_s));
-        environment.insert(u"QUILLET_SPEECH_ENGINE"_s, u"flite"_s);
         process.setProcessEnvironment(environment);
         process.start(qEnvironmentVariable("QUILLET_BINARY"), arguments);
     }

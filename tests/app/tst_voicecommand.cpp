@@ -1,5 +1,6 @@
 #include "AppConfig.h"
 #include "AppCore.h"
+#include "AppProcess.h"
 #include "DeckDocument.h"
 #include "MprisPlayer.h"
 #include "QuizError.h"
@@ -46,14 +47,9 @@ class TestVoiceCommand : public QObject
 
     void start(QProcess &process, const QStringList &arguments)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = appEnvironment(m_server->baseUrl(), m_folder.path());
         for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             environment.remove(QString::fromLatin1(variable));
-        environment.insert(u"QUILLET_RAW_HOST"_s, m_server->baseUrl().toString());
-        environment.insert(u"QUILLET_OWNER"_s, u"owner"_s);
-        environment.insert(u"XDG_CONFIG_HOME"_s, m_folder.filePath(u"config"_s));
-        environment.insert(u"XDG_CACHE_HOME"_s, m_folder.filePath(u"cache"_s));
-        environment.insert(u"QUILLET_SPEECH_ENGINE"_s, u"flite"_s);
         process.setProcessEnvironment(environment);
         process.start(qEnvironmentVariable("QUILLET_BINARY"), QStringList{u"voice"_s} + arguments);
     }
@@ -74,15 +70,6 @@ class TestVoiceCommand : public QObject
             return {};
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
-    }
-
-    static QString playerStatus()
-    {
-        QProcess playerctl;
-        playerctl.start(u"playerctl"_s, {u"--player=quillet"_s, u"status"_s});
-        QSignalSpy done(&playerctl, &QProcess::finished);
-        done.wait(10'000);
-        return QString::fromUtf8(playerctl.readAllStandardOutput()).trimmed();
     }
 
     int requests() const { return m_server->requestCount(m_server->decksPath()); }
