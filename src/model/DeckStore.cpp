@@ -92,6 +92,27 @@ QCoro::Task<QString> blobShaOffThread(QByteArray bytes)
 
 } // namespace
 
+// The boxes are decoded on a worker while the document is read on another, so the decks are
+// published with their counts.
+template<typename Read> QCoro::Task<Read> DeckStore::withBoxes(QCoro::Task<Read> reading)
+{
+    QCoro::Task<> boxes = boxesDecoded();
+    Read read = co_await std::move(reading);
+    co_await std::move(boxes);
+    co_return read;
+}
+
+QCoro::Task<std::optional<DeckFile>> DeckStore::readCache()
+{
+    return withBoxes(readCacheOffThread(m_preferences.directory(), m_decks));
+}
+
+QCoro::Task<> DeckStore::boxesDecoded()
+{
+    if (m_progress)
+        co_await m_progress->prepare();
+}
+
 QCoro::Task<> DeckStore::load()
 {
     const quint64 generation = ++m_generation;
@@ -110,13 +131,9 @@ QCoro::Task<> DeckStore::load()
     // On the first load the last good copy shows at once; the download replaces it when it arrives.
     bool cacheShown = false;
     if (!std::exchange(m_started, true)) {
-        // Named rather than awaited as temporaries, which GCC 12 may destroy twice in a coroutine.
-        QCoro::Task<> boxes = boxesDecoded();
-        QCoro::Task<std::optional<DeckFile>> reading = readCacheOffThread(m_preferences.directory(), m_decks);
+        // Named rather than awaited as a temporary, which GCC 12 may destroy twice in a coroutine.
+        QCoro::Task<std::optional<DeckFile>> reading = readCache();
         std::optional<DeckFile> cached = co_await std::move(reading);
-        if (!self)
-            co_return;
-        co_await std::move(boxes);
         if (!self)
             co_return;
         if (cached && !m_downloaded) {
@@ -146,12 +163,8 @@ QCoro::Task<> DeckStore::load()
         loadEnded();
         co_return;
     } else {
-        QCoro::Task<> boxes = boxesDecoded();
-        QCoro::Task<Result<DeckFile>> reading = readOffThread(reply->body, m_decks);
+        QCoro::Task<Result<DeckFile>> reading = withBoxes(readOffThread(reply->body, m_decks));
         Result<DeckFile> document = co_await std::move(reading);
-        if (!self)
-            co_return;
-        co_await std::move(boxes);
         if (!self)
             co_return;
         if (superseded(generation)) {
@@ -174,13 +187,8 @@ QCoro::Task<> DeckStore::load()
 
     if (failure && !superseded(generation)) {
         if (!cacheShown) {
-            QCoro::Task<> boxes = boxesDecoded();
-            QCoro::Task<std::optional<DeckFile>> reading =
-                readCacheOffThread(m_preferences.directory(), m_decks);
+            QCoro::Task<std::optional<DeckFile>> reading = readCache();
             std::optional<DeckFile> cached = co_await std::move(reading);
-            if (!self)
-                co_return;
-            co_await std::move(boxes);
             if (!self)
                 co_return;
             if (cached && !superseded(generation))
@@ -284,13 +292,6 @@ void DeckStore::refresh()
 void DeckStore::publishWith(ProgressStore &progress)
 {
     m_progress = &progress;
-}
-
-// Started before a document is read, so both run at once on two workers.
-QCoro::Task<> DeckStore::boxesDecoded()
-{
-    if (m_progress)
-        co_await m_progress->prepare();
 }
 
 void DeckStore::setDecks(QList<Deck> decks)

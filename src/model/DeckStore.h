@@ -90,6 +90,10 @@ private:
     QCoro::Task<Result<void>> writeCache(const QByteArray &bytes);
     // The progress store's boxes decoded on a worker, when there is one to publish with.
     QCoro::Task<> boxesDecoded();
+    // A read of the decks, ended once the boxes are decoded too.
+    template<typename Read> QCoro::Task<Read> withBoxes(QCoro::Task<Read> reading);
+    // The last good download, if it reads.
+    QCoro::Task<std::optional<DeckFile>> readCache();
     void setDecks(QList<Deck> decks);
     void setLoading(bool loading);
     void setFailure(std::optional<Error> failure);
